@@ -1,0 +1,39 @@
+// The plug-in library's entry: the one CMotionDetectionDLL object and the four exports.
+#include "MotionDetectionModule.h"
+#include "module/CModuleDLL.h"
+
+#include <new>
+
+namespace {
+
+constexpr const char16_t kName[] = u"Motion Detection";
+constexpr const char16_t kDLLName[] = u"MotionDetection.dll";
+constexpr const char16_t kInfo[] =
+    u"Motion Detection Module.\r\n"
+    u"Copyright (C) 2026 Altemir.            \r\n"
+    u"This module work on motion object detection.";
+
+class CMotionDetectionDLL final : public CModuleDLL {
+public:
+    const char16_t* GetName() override { return kName; }
+    const char16_t* GetDLLName() override { return kDLLName; }
+    const char16_t* GetInfo() override { return kInfo; }
+    CModule* Initialize() override {
+        try {
+            return new CMotionDetectionModule();
+        } catch (...) {
+            return nullptr;
+        }
+    }
+};
+
+CMotionDetectionDLL theDLL;
+
+}  // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) const char16_t* GetName() { return CModuleDLL::Instance()->GetName(); }
+__attribute__((visibility("default"))) const char16_t* GetDLLName() { return CModuleDLL::Instance()->GetDLLName(); }
+__attribute__((visibility("default"))) const char16_t* GetInfo() { return CModuleDLL::Instance()->GetInfo(); }
+__attribute__((visibility("default"))) CModule* Initialize() { return CModuleDLL::Instance()->Initialize(); }
+}

@@ -1,0 +1,70 @@
+#pragma once
+// CMotionDetectionModule: the motion detection plug-in's module, one per workspace. Besides its
+// CModule role it is the shared settings and state record: the dialogs write the settings on the
+// interface thread, the detection worker reads them per frame, the host's command calls change
+// the trigger flags. Every field is read and written whole (atomics); no ordering between
+// fields is implied.
+
+#include "module/CModule.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class CMotionDetectionDlg;
+class CMotionDetectionROIDlg;
+class CMotionDetectionDisplay;
+class CRawImageManager;
+
+class CMotionDetectionModule final : public CModule {
+public:
+    CMotionDetectionModule();
+    ~CMotionDetectionModule() override;
+
+    // Settings and run-time state. Percent values are 0.0..100.0.
+    std::atomic<bool> RoiDialogShown{false};          // the ROI dialog is docked
+    std::atomic<bool> SourceFromCamera{true};         // frames from live capture (else playback)
+    std::atomic<bool> PrePostOnceArmed{true};         // "Pre/Post Once" may fire
+    std::atomic<int32_t> MonitorGrayType{0};          // 0 "Above Threshold", 1 "Below Threshold"
+    std::atomic<double> MonitorThresholdRelate{30.0}; // percent of the ROI area, measures 1..3
+    std::atomic<int32_t> TriggerFrames{1};            // consecutive frames before the trigger acts
+    std::atomic<int32_t> TriggerType{1};              // 0..8, see the trigger table
+    std::atomic<bool> OverlayColor{false};            // edge measures paint their edges
+    std::atomic<uint32_t> Color{255};                 // overlay colour: red byte 0, green 1, blue 2
+    std::atomic<int32_t> MotionDetectionMode{0};      // 0 mean gray, 1 abs diff, 2 edge, 3 adaptive edge
+    std::atomic<double> MinGrayLevel{20.0};           // stored and loaded only
+    std::atomic<double> MaxGrayLevel{50.0};           // mean gray threshold, percent of maximum gray
+    std::atomic<int32_t> SolbelMode{0};               // 0 "Vertical", 1 "Horizontal", 2 "Both"
+    std::atomic<bool> RefByPrevious{true};            // abs diff against the previous frame (else the reference)
+    std::atomic<double> AbsDiffThreshold{50.0};       // per-pixel threshold of measure 1
+    std::atomic<bool> ResetPreviousImage{true};       // measure 1 primes on the next frame
+    std::atomic<bool> ResetBackgroundImage{true};     // measure 3 primes on the next frame
+    std::atomic<double> AdaptureThreshold{15.0};      // threshold of measure 3
+    std::atomic<int32_t> OffsetX{0};                  // ROI left
+    std::atomic<int32_t> OffsetY{20};                 // ROI top
+    std::atomic<int32_t> Width{0};                    // ROI width; 0 = whole image
+    std::atomic<int32_t> Height{0};                   // ROI height; 0 = whole image
+    std::atomic<int32_t> ConsecutiveCount{0};         // frames in a row meeting the condition
+
+    CScriptCommandInfo* MotionDetectCommand = nullptr;  // "Motion Detect"
+    CScriptCommandInfo* QuerySaveCommand = nullptr;     // "Query Save"
+    CScriptCommandInfo* RecordStartCommand = nullptr;   // "Record Start"
+    CScriptCommandInfo* RecordStopCommand = nullptr;    // "Record Stop"
+
+    std::atomic<bool> SubscribedToCamera{false};      // bound to the camera image event
+    std::atomic<bool> TriggerFired{true};             // latch after a record or pre/post action
+    std::mutex ModuleLock;                            // StopMarking against the start of EvaluateFrame
+    std::atomic<bool> MarkFramesActive{false};        // saved images get a detection bookmark
+    std::atomic<int32_t> LastFrameSeconds{0};         // timestamp of the last frame handed in
+    std::atomic<uint16_t> LastFrameMilliseconds{0};
+    std::atomic<uint16_t> LastFrameMicroseconds{0};
+    std::atomic<bool> CommandsEnabled{false};         // set one second after Start
+    std::atomic<bool> DetectOn{false};                // detection is running
+    std::atomic<bool> ShowAsUTC{false};               // bookmark times in UTC (from "GUI")
+    std::atomic<bool> Broadcast{false};               // trigger target: all workspaces
+
+    CMotionDetectionDlg* MainDialog = nullptr;
+    CMotionDetectionROIDlg* RoiDialog = nullptr;
+    CMotionDetectionDisplay* Display = nullptr;
+    CRawImageManager* ReferenceImage = nullptr;
+};

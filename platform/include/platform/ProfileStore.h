@@ -1,0 +1,62 @@
+#pragma once
+// The host's profile store: per-user settings below the application's key, addressed by a
+// section ("Setups\Camera 1\Motion Detection": key names joined by backslashes) and a value
+// name. Numbers are 32-bit; texts are UTF-16.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class QSettings;
+
+namespace platform {
+
+class CProfileStore {
+public:
+    virtual ~CProfileStore() = default;
+
+    // The stored 32-bit number, or `defaultValue` when it is missing or not a number.
+    virtual int32_t GetProfileNumber(const QString& section, const QString& entry, int32_t defaultValue) = 0;
+    // Stores a number, creating the section as needed. False when the store could not be written.
+    virtual bool WriteProfileNumber(const QString& section, const QString& entry, int32_t value) = 0;
+    // The stored text, or `defaultValue` when it is missing.
+    virtual QString GetProfileText(const QString& section, const QString& entry, const QString& defaultValue) = 0;
+    // Stores a text, creating the section as needed. False when the store could not be written.
+    virtual bool WriteProfileText(const QString& section, const QString& entry, const QString& value) = 0;
+    // Names of the sections directly below `section`, in the store's order.
+    virtual QStringList ListSubkeys(const QString& section) = 0;
+    // Removes `section` with everything below it. True when nothing of it remains.
+    virtual bool DeleteSection(const QString& section) = 0;
+};
+
+// The profile store on QSettings. The default constructor uses the user's settings of
+// organization "Altemir", application "Corvana5"; the other takes an explicit INI file, so
+// tests never touch the user's settings. A missing or unreadable file reads as empty.
+class CSettingsProfileStore final : public CProfileStore {
+public:
+    CSettingsProfileStore();
+    explicit CSettingsProfileStore(const QString& iniFile);
+    ~CSettingsProfileStore() override;
+
+    int32_t GetProfileNumber(const QString& section, const QString& entry, int32_t defaultValue) override;
+    bool WriteProfileNumber(const QString& section, const QString& entry, int32_t value) override;
+    QString GetProfileText(const QString& section, const QString& entry, const QString& defaultValue) override;
+    bool WriteProfileText(const QString& section, const QString& entry, const QString& value) override;
+    QStringList ListSubkeys(const QString& section) override;
+    bool DeleteSection(const QString& section) override;
+
+    QString FileName() const;
+
+    // "A\B\C" -> "A/B/C": the QSettings group of a section.
+    static QString GroupOf(const QString& section);
+
+private:
+    bool Commit();
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace platform

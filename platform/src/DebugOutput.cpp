@@ -1,0 +1,63 @@
+#include "platform/DebugOutput.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+std::mutex& SinkMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+DebugSink& Sink() {
+    static DebugSink sink;
+    return sink;
+}
+
+void DefaultSink(const QString& line) {
+    if (std::getenv("CORVANA_DEBUG") == nullptr) return;
+    const QByteArray utf8 = line.toUtf8();
+    std::fprintf(stderr, "%s\n", utf8.constData());
+}
+
+}  // namespace
+
+void OutputDebugLine(const QString& line) {
+    std::lock_guard lock(SinkMutex());
+    try {
+        if (Sink()) Sink()(line);
+        else DefaultSink(line);
+    } catch (...) {
+        // A diagnostic must never take its caller down.
+    }
+}
+
+DebugSink SetDebugSink(DebugSink sink) {
+    std::lock_guard lock(SinkMutex());
+    DebugSink previous = std::move(Sink());
+    Sink() = std::move(sink);
+    return previous;
+}
+
+ScopedDebugCapture::ScopedDebugCapture() {
+    previous_ = SetDebugSink([this](const QString& line) {
+        std::lock_guard lock(mutex_);
+        lines_.append(line);
+    });
+}
+
+ScopedDebugCapture::~ScopedDebugCapture() { SetDebugSink(std::move(previous_)); }
+
+QStringList ScopedDebugCapture::Lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+void ScopedDebugCapture::Clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
+}  // namespace platform
