@@ -1,0 +1,80 @@
+#pragma once
+// ZMotionDetection: gray conversion, the four motion measures, the moving background and edge
+// overlays.
+//
+// Thresholds: SetThresholdValue takes a percent of the image's maximum gray value
+// (maxGray = 2^realDepth - 1); the pixel threshold is T = threshold x maxGray / 100.
+// Measured area: the ROI (SetRoi) clipped to the image; width or height 0 means the whole image.
+// A measure fails (returns false) for a null, empty or non-gray input, images that differ in
+// size or format where two are compared, or a ROI that lies wholly outside the image.
+// Settings may be changed from another thread while a measure runs; each call reads them once.
+// No call allocates once the output images have their size.
+
+#include <atomic>
+#include <cstdint>
+
+class ZImage;
+
+enum eZMotionDetectionMode : int32_t {
+    Z_MOTION_MEAN_GRAY = 0,
+    Z_MOTION_ABS_DIFF = 1,
+    Z_MOTION_EDGE = 2,
+    Z_MOTION_ADAPTIVE_EDGE = 3,
+};
+
+enum eZSobelMode : int32_t {
+    Z_SOBEL_VERTICAL = 0,    // |Gx|, kernel gain 4
+    Z_SOBEL_HORIZONTAL = 1,  // |Gy|, kernel gain 4
+    Z_SOBEL_BOTH = 2,        // |Gx| + |Gy|, kernel gain 8
+};
+
+// The measured rectangle of a ROI on an image of the given size (clipped; w or h 0 = whole
+// image). Empty (w or h 0) when nothing of the ROI lies on the image.
+struct ZRect {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+};
+ZRect ZClipRoi(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t imageWidth, uint32_t imageHeight);
+
+class ZMotionDetection {
+public:
+    ZMotionDetection() = default;
+
+    void SetMotionDetectionMode(int32_t mode) { mode_ = mode; }
+    int32_t GetMotionDetectionMode() const { return mode_; }
+    void SetSolbelDetectionMode(int32_t mode) { sobelMode_ = mode; }
+    int32_t GetSolbelDetectionMode() const { return sobelMode_; }
+    void SetThresholdValue(double percent) { threshold_ = percent; }
+    double GetThresholdValue() const { return threshold_; }
+
+    // GetRoi returns the values of the last SetRoi, as a consistent set.
+    void SetRoi(int32_t x, int32_t y, int32_t w, int32_t h);
+    void GetRoi(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const;
+
+    // dst = Mono8 BT.601 gray of a colour image, or a copy of a Mono8/Mono16 image.
+    bool ConvertToGray(const ZImage* src, ZImage* dst);
+    // Mean gray level over the ROI.
+    bool MeanGrayDetect(const ZImage* gray, double& value);
+    // value: ROI pixels with |a - b| > T; level: mean |a - b| over the ROI, in gray levels.
+    bool AbsDiffDetect(const ZImage* gray, const ZImage* reference, double& value, double& level);
+    // value: ROI pixels whose Sobel magnitude / gain exceeds T. Only pixels whose 3x3
+    // neighbourhood lies inside the image can be edges. The mask form writes a Mono8 mask of the
+    // image's size: 255 edge, 0 not.
+    bool EdgeDetect(const ZImage* gray, double& value);
+    bool EdgeDetect(const ZImage* gray, ZImage* mask, double& value);
+    // Like EdgeDetect, counting pixels that are edges of `gray` and not of `background`.
+    bool AdaptiveEdgeDetect(const ZImage* gray, const ZImage* background, double& value);
+    bool AdaptiveEdgeDetect(const ZImage* gray, const ZImage* background, ZImage* mask, double& value);
+    // out = background moved one gray level towards gray, pixel by pixel.
+    bool MoveTowards(const ZImage* background, const ZImage* gray, ZImage* out);
+    // Target pixels under non-zero mask pixels take the colour (mono targets its BT.601 gray).
+    bool OverlayImage(ZImage* target, const ZImage* mask, uint8_t red, uint8_t green, uint8_t blue);
+
+private:
+    std::atomic<int32_t> mode_{0};
+    std::atomic<int32_t> sobelMode_{0};
+    std::atomic<double> threshold_{30.0};
+    std::atomic<uint64_t> roiXY_{0};  // x in the low half, y in the high half
+    std::atomic<uint64_t> roiWH_{0};
+    std::atomic<uint32_t> roiVersion_{0};  // seqlock over the two halves
+};
