@@ -5,6 +5,9 @@
 #include "zorvex/ZImage.h"
 
 #include <QByteArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 #include <memory>
 
 namespace media_test {
@@ -37,6 +40,25 @@ inline ImagePtr PatternImage(uint32_t width, uint32_t height, uint32_t format, u
     }
     corvana::SetTimestampMicros(*image, micros);
     return image;
+}
+
+// Runs one of FFmpeg's command-line tools ("ffmpeg", "ffprobe") quietly; its standard output, or
+// a null array when the tool is missing or fails.
+inline QByteArray RunTool(const QString& tool, const QStringList& arguments) {
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty()) return {};
+    QProcess process;
+    process.start(program, QStringList{"-v", "error"} + arguments);
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    QByteArray output = process.readAllStandardOutput();
+    if (output.isNull()) output = QByteArray("");
+    return output;
+}
+
+// True when FFmpeg's command-line tools are installed.
+inline bool HaveFfmpegTools() {
+    return !QStandardPaths::findExecutable("ffmpeg").isEmpty() && !QStandardPaths::findExecutable("ffprobe").isEmpty();
 }
 
 }  // namespace media_test
