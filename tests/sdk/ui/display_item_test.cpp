@@ -94,9 +94,10 @@ TEST(CDisplayItem, EachFlagAccessorPairReadsWhatItsSetterStored) {
         {"I", &CDisplayItem::SetFlagI, &CDisplayItem::GetFlagI}, {"J", &CDisplayItem::SetFlagJ, &CDisplayItem::GetFlagJ},
         {"K", &CDisplayItem::SetFlagK, &CDisplayItem::GetFlagK},
     };
+    // Each flag gets a value of its own: its letter.
     PlainItem item;
-    for (size_t i = 0; i < std::size(pairs); ++i) (item.*pairs[i].set)(static_cast<uint8_t>(10 + i));
-    for (size_t i = 0; i < std::size(pairs); ++i) EXPECT_EQ((item.*pairs[i].get)(), 10 + i) << pairs[i].flag;
+    for (const Pair& pair : pairs) (item.*pair.set)(static_cast<uint8_t>(pair.flag[0]));
+    for (const Pair& pair : pairs) EXPECT_EQ((item.*pair.get)(), pair.flag[0]) << pair.flag;
 }
 
 TEST(CDisplayItem, ShowAndHideSetTheVisibleFlag) {
