@@ -39,6 +39,7 @@ void CScriptEvent::SaveScript() {
     platform::CProfileStore* profile = ProfileOf(module_);
     const QString section = ScriptSection();
     if (profile == nullptr || section.isEmpty()) return;
+    platform::CProfileBatch batch(*profile);
     profile->DeleteSection(section);
     if (IsDefaultScript()) return;
     profile->WriteProfileNumber(section, kLineCount, static_cast<int32_t>(lines_.size()));

@@ -72,6 +72,7 @@ void CSetupManager::LoadVariables() {
 
 void CSetupManager::SaveVariables() {
     if (profile_ == nullptr) return;
+    platform::CProfileBatch batch(*profile_);
     profile_->DeleteSection(kVariables);
     for (const CScriptVariable* variable : userVariables_) {
         const QString section = VariableSection(variable->GetName());
