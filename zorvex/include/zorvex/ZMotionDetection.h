@@ -4,9 +4,11 @@
 //
 // Thresholds: SetThresholdValue takes a percent of the image's maximum gray value
 // (maxGray = 2^realDepth - 1); the pixel threshold is T = threshold x maxGray / 100.
-// Measured area: the ROI (SetRoi) clipped to the image; width or height 0 means the whole image.
-// A measure fails (returns false) for a null, empty or non-gray input, images that differ in
-// size or format where two are compared, or a ROI that lies wholly outside the image.
+// Measured area: the ROI (SetRoi) clipped to the image; width or height 0 means the whole image,
+// a negative width or height an empty area. Initially: threshold 30.0, modes 0, ROI 0,0,0,0.
+// A measure fails (returns false) for a null, empty or non-gray (Mono8/Mono16) input, images that
+// differ in size, format or bit depths where two are compared, or a ROI that lies wholly outside
+// the image; it then leaves its outputs untouched.
 // Settings may be changed from another thread while a measure runs; each call reads them once.
 // No call allocates once the output images have their size.
 
@@ -51,23 +53,29 @@ public:
     void SetRoi(int32_t x, int32_t y, int32_t w, int32_t h);
     void GetRoi(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const;
 
-    // dst = Mono8 BT.601 gray of a colour image, or a copy of a Mono8/Mono16 image.
+    // dst = Mono8 BT.601 gray of a colour image (rounded, within 1 of the exact value), or a copy
+    // of a Mono8/Mono16 image keeping its bit depths. dst keeps src's timestamp. A colour image
+    // cannot be converted onto itself.
     bool ConvertToGray(const ZImage* src, ZImage* dst);
     // Mean gray level over the ROI.
     bool MeanGrayDetect(const ZImage* gray, double& value);
     // value: ROI pixels with |a - b| > T; level: mean |a - b| over the ROI, in gray levels.
     bool AbsDiffDetect(const ZImage* gray, const ZImage* reference, double& value, double& level);
-    // value: ROI pixels whose Sobel magnitude / gain exceeds T. Only pixels whose 3x3
-    // neighbourhood lies inside the image can be edges. The mask form writes a Mono8 mask of the
-    // image's size: 255 edge, 0 not.
+    // value: ROI pixels whose Sobel magnitude / gain exceeds T (see eZSobelMode; an unknown mode
+    // fails). Only pixels whose 3x3 neighbourhood lies inside the image can be edges. The mask
+    // form writes a Mono8 mask of the image's size: 255 at the edges inside the ROI, 0 elsewhere.
+    // The mask must be another image than the inputs.
     bool EdgeDetect(const ZImage* gray, double& value);
     bool EdgeDetect(const ZImage* gray, ZImage* mask, double& value);
     // Like EdgeDetect, counting pixels that are edges of `gray` and not of `background`.
     bool AdaptiveEdgeDetect(const ZImage* gray, const ZImage* background, double& value);
     bool AdaptiveEdgeDetect(const ZImage* gray, const ZImage* background, ZImage* mask, double& value);
-    // out = background moved one gray level towards gray, pixel by pixel.
+    // out = background moved one gray level towards gray, pixel by pixel (a sigma-delta step);
+    // the two inputs must agree in size, format and bit depths. out may be either input.
     bool MoveTowards(const ZImage* background, const ZImage* gray, ZImage* out);
-    // Target pixels under non-zero mask pixels take the colour (mono targets its BT.601 gray).
+    // Target pixels under non-zero pixels of a Mono8 mask of the same size take the colour, in the
+    // target's channel order. Mono targets take the colour's BT.601 gray (Mono16: scaled to the
+    // real depth).
     bool OverlayImage(ZImage* target, const ZImage* mask, uint8_t red, uint8_t green, uint8_t blue);
 
 private:

@@ -1,0 +1,59 @@
+#include "corvana/Pacer.h"
+
+#include <chrono>
+
+namespace corvana {
+
+Pacer::Pacer(bool realTime)
+    : Pacer(realTime,
+            [] {
+                return std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
+            },
+            {}) {}
+
+Pacer::Pacer(bool realTime, Clock clock, Sleep sleep)
+    : realTime_(realTime), clock_(std::move(clock)), sleep_(std::move(sleep)) {
+    if (!sleep_) sleep_ = [this](int64_t micros) { WaitInterruptibly(micros); };
+}
+
+bool Pacer::Pace(int64_t frameMicros) {
+    if (Interrupted()) return false;
+    if (!realTime_) return true;
+    const int64_t now = clock_();
+    const int64_t due = originWall_ + (frameMicros - originFrame_);
+    const bool resynchronise = !started_ || frameMicros < lastFrame_ || now - due > kMaxLateMicros ||
+                               due - now > kMaxWaitMicros;
+    lastFrame_ = frameMicros;
+    if (resynchronise) {
+        started_ = true;
+        originWall_ = now;
+        originFrame_ = frameMicros;
+        return true;
+    }
+    if (due > now) sleep_(due - now);
+    return !Interrupted();
+}
+
+void Pacer::Restart() { started_ = false; }
+
+void Pacer::Interrupt() {
+    {
+        std::lock_guard lock(mutex_);
+        interrupted_ = true;
+    }
+    wake_.notify_all();
+}
+
+bool Pacer::Interrupted() {
+    std::lock_guard lock(mutex_);
+    return interrupted_;
+}
+
+void Pacer::WaitInterruptibly(int64_t micros) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, std::chrono::microseconds(micros), [this] { return interrupted_; });
+}
+
+}  // namespace corvana

@@ -1,0 +1,212 @@
+#include "Kernels.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+// Runtime dispatch: GCC compiles each entry point below for AVX-512 (x86-64-v4), AVX2
+// (x86-64-v3) and the baseline, and the loader picks the best one the processor runs. The
+// sanitizer builds keep the single baseline version.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(CORVANA_SANITIZE)
+#define ZORVEX_DISPATCH __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define ZORVEX_DISPATCH
+#endif
+
+// The loop bodies, inlined into every dispatched version.
+#define ZORVEX_INLINE [[gnu::always_inline]] inline
+
+namespace zorvex::kernels {
+namespace {
+
+// Rows are walked in chunks of at most kChunk pixels so that the per-chunk accumulators can be
+// 32 bits wide: a chunk's sum of 16-bit values stays below 65536 * 65535 < 2^32.
+constexpr uint32_t kChunk = 65536;
+
+template <ChannelOrder Order>
+ZORVEX_INLINE void GrayImpl(const uint8_t* src, uint8_t* gray, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = src + i * Order.bytesPerPixel;
+        // At most 255 * 2^14 + 2^13 < 2^22.
+        const uint32_t weighted = p[Order.red] * kRed + p[Order.green] * kGreen + p[Order.blue] * kBlue + kHalf;
+        gray[i] = static_cast<uint8_t>(weighted >> kGrayShift);
+    }
+}
+
+template <typename T>
+ZORVEX_INLINE uint64_t SumImpl(View<T> v) {
+    uint64_t total = 0;  // at most 2^31 pixels * 65535 < 2^47
+    for (uint32_t y = 0; y < v.height; ++y) {
+        const T* row = v.Row(y);
+        for (uint32_t start = 0; start < v.width; start += kChunk) {
+            const uint32_t n = std::min(kChunk, v.width - start);
+            const T* p = row + start;
+            uint32_t sum = 0;  // at most kChunk * 65535 < 2^32
+            for (uint32_t x = 0; x < n; ++x) sum += p[x];
+            total += sum;
+        }
+    }
+    return total;
+}
+
+template <typename T>
+ZORVEX_INLINE AbsDiffResult AbsDiffImpl(View<T> a, View<T> b, int32_t threshold) {
+    AbsDiffResult result;  // count at most 2^31, sum at most 2^31 * 65535 < 2^47
+    for (uint32_t y = 0; y < a.height; ++y) {
+        const T* rowA = a.Row(y);
+        const T* rowB = b.Row(y);
+        for (uint32_t start = 0; start < a.width; start += kChunk) {
+            const uint32_t n = std::min(kChunk, a.width - start);
+            const T* pa = rowA + start;
+            const T* pb = rowB + start;
+            uint32_t count = 0;  // at most kChunk
+            uint32_t sum = 0;    // at most kChunk * 65535 < 2^32
+            for (uint32_t x = 0; x < n; ++x) {
+                const int32_t d = std::abs(int32_t{pa[x]} - int32_t{pb[x]});
+                sum += static_cast<uint32_t>(d);
+                count += d > threshold;
+            }
+            result.count += count;
+            result.sum += sum;
+        }
+    }
+    return result;
+}
+
+// The Sobel magnitude at x of the middle row r1 (rows r0 above and r2 below). For 16-bit pixels
+// |Gx| + |Gy| is at most 8 * 65535 < 2^20, so int32 never overflows.
+template <int32_t Mode, typename T>
+ZORVEX_INLINE int32_t Magnitude(const T* r0, const T* r1, const T* r2, size_t x) {
+    const int32_t gx = (r0[x + 1] + 2 * r1[x + 1] + r2[x + 1]) - (r0[x - 1] + 2 * r1[x - 1] + r2[x - 1]);
+    const int32_t gy = (r2[x - 1] + 2 * r2[x] + r2[x + 1]) - (r0[x - 1] + 2 * r0[x] + r0[x + 1]);
+    if constexpr (Mode == 0) return std::abs(gx);
+    else if constexpr (Mode == 1) return std::abs(gy);
+    else return std::abs(gx) + std::abs(gy);
+}
+
+// One fused pass: gradients, threshold, count and (WithMask) the mask, for the frame alone or
+// (Adaptive) for the frame against the background.
+template <int32_t Mode, bool Adaptive, bool WithMask, typename T>
+ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t threshold, MaskView mask) {
+    uint64_t total = 0;  // at most 2^31
+    for (uint32_t y = 0; y < f.height; ++y) {
+        const T* f1 = f.Row(y);
+        const T* f0 = f1 - f.stride;
+        const T* f2 = f1 + f.stride;
+        const T* b1 = Adaptive ? b.Row(y) : f1;
+        const T* b0 = b1 - b.stride;
+        const T* b2 = b1 + b.stride;
+        uint8_t* m = WithMask ? mask.Row(y) : nullptr;
+        for (uint32_t start = 0; start < f.width; start += kChunk) {
+            const uint32_t end = start + std::min(kChunk, f.width - start);
+            uint32_t count = 0;  // at most kChunk
+            for (size_t x = start; x < end; ++x) {
+                uint32_t edge = Magnitude<Mode>(f0, f1, f2, x) > threshold;  // 0 or 1
+                if constexpr (Adaptive) edge &= Magnitude<Mode>(b0, b1, b2, x) <= threshold;
+                if constexpr (WithMask) m[x] = static_cast<uint8_t>(0u - edge);  // 255 or 0
+                count += edge;
+            }
+            total += count;
+        }
+    }
+    return total;
+}
+
+template <bool Adaptive, bool WithMask, typename T>
+ZORVEX_INLINE uint64_t SobelByMode(View<T> f, View<T> b, int32_t mode, int32_t threshold, MaskView mask) {
+    switch (mode) {
+    case 0: return SobelImpl<0, Adaptive, WithMask>(f, b, threshold, mask);
+    case 1: return SobelImpl<1, Adaptive, WithMask>(f, b, threshold, mask);
+    default: return SobelImpl<2, Adaptive, WithMask>(f, b, threshold, mask);
+    }
+}
+
+template <typename T>
+ZORVEX_INLINE void MoveTowardsImpl(const T* background, const T* gray, T* out, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i) {
+        const T b = background[i];
+        const T g = gray[i];
+        out[i] = static_cast<T>(b + (g > b) - (g < b));
+    }
+}
+
+template <typename T>
+ZORVEX_INLINE void PaintMonoImpl(T* target, const uint8_t* mask, size_t pixels, T value) {
+    for (size_t i = 0; i < pixels; ++i) target[i] = mask[i] != 0 ? value : target[i];
+}
+
+}  // namespace
+
+ZORVEX_DISPATCH void ConvertBgr24ToGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
+    GrayImpl<kBgr24>(src, gray, pixels);
+}
+ZORVEX_DISPATCH void ConvertRgb24ToGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
+    GrayImpl<kRgb24>(src, gray, pixels);
+}
+ZORVEX_DISPATCH void ConvertBgra32ToGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
+    GrayImpl<kBgra32>(src, gray, pixels);
+}
+
+ZORVEX_DISPATCH uint64_t Sum(View<uint8_t> v) { return SumImpl(v); }
+ZORVEX_DISPATCH uint64_t Sum(View<uint16_t> v) { return SumImpl(v); }
+
+ZORVEX_DISPATCH AbsDiffResult AbsDiff(View<uint8_t> a, View<uint8_t> b, int32_t threshold) {
+    return AbsDiffImpl(a, b, threshold);
+}
+ZORVEX_DISPATCH AbsDiffResult AbsDiff(View<uint16_t> a, View<uint16_t> b, int32_t threshold) {
+    return AbsDiffImpl(a, b, threshold);
+}
+
+ZORVEX_DISPATCH uint64_t SobelCount(View<uint8_t> frame, int32_t mode, int32_t threshold) {
+    return SobelByMode<false, false>(frame, frame, mode, threshold, {});
+}
+ZORVEX_DISPATCH uint64_t SobelCount(View<uint16_t> frame, int32_t mode, int32_t threshold) {
+    return SobelByMode<false, false>(frame, frame, mode, threshold, {});
+}
+ZORVEX_DISPATCH uint64_t SobelMask(View<uint8_t> frame, int32_t mode, int32_t threshold, MaskView mask) {
+    return SobelByMode<false, true>(frame, frame, mode, threshold, mask);
+}
+ZORVEX_DISPATCH uint64_t SobelMask(View<uint16_t> frame, int32_t mode, int32_t threshold, MaskView mask) {
+    return SobelByMode<false, true>(frame, frame, mode, threshold, mask);
+}
+ZORVEX_DISPATCH uint64_t AdaptiveSobelCount(View<uint8_t> frame, View<uint8_t> background, int32_t mode,
+                                            int32_t threshold) {
+    return SobelByMode<true, false>(frame, background, mode, threshold, {});
+}
+ZORVEX_DISPATCH uint64_t AdaptiveSobelCount(View<uint16_t> frame, View<uint16_t> background, int32_t mode,
+                                            int32_t threshold) {
+    return SobelByMode<true, false>(frame, background, mode, threshold, {});
+}
+ZORVEX_DISPATCH uint64_t AdaptiveSobelMask(View<uint8_t> frame, View<uint8_t> background, int32_t mode,
+                                           int32_t threshold, MaskView mask) {
+    return SobelByMode<true, true>(frame, background, mode, threshold, mask);
+}
+ZORVEX_DISPATCH uint64_t AdaptiveSobelMask(View<uint16_t> frame, View<uint16_t> background, int32_t mode,
+                                           int32_t threshold, MaskView mask) {
+    return SobelByMode<true, true>(frame, background, mode, threshold, mask);
+}
+
+ZORVEX_DISPATCH void MoveTowards(const uint8_t* background, const uint8_t* gray, uint8_t* out, size_t pixels) {
+    MoveTowardsImpl(background, gray, out, pixels);
+}
+ZORVEX_DISPATCH void MoveTowards(const uint16_t* background, const uint16_t* gray, uint16_t* out, size_t pixels) {
+    MoveTowardsImpl(background, gray, out, pixels);
+}
+
+ZORVEX_DISPATCH void Paint(uint8_t* target, const uint8_t* mask, size_t pixels, uint8_t value) {
+    PaintMonoImpl(target, mask, pixels, value);
+}
+ZORVEX_DISPATCH void Paint(uint16_t* target, const uint8_t* mask, size_t pixels, uint16_t value) {
+    PaintMonoImpl(target, mask, pixels, value);
+}
+void Paint(uint8_t* target, const uint8_t* mask, size_t pixels, ChannelOrder order, uint8_t red, uint8_t green,
+           uint8_t blue) {
+    for (size_t i = 0; i < pixels; ++i) {
+        if (mask[i] == 0) continue;
+        uint8_t* p = target + i * order.bytesPerPixel;
+        p[order.red] = red;
+        p[order.green] = green;
+        p[order.blue] = blue;
+    }
+}
+
+}  // namespace zorvex::kernels

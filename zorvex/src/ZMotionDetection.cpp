@@ -1,0 +1,292 @@
+#include "zorvex/ZMotionDetection.h"
+
+#include "Kernels.h"
+#include "zorvex/ZImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace k = zorvex::kernels;
+
+namespace {
+
+// The settings one measure works with, read once at its start.
+struct Settings {
+    int32_t sobelMode;
+    double threshold;
+    int32_t x, y, w, h;
+};
+
+bool HasPixels(const ZImage* image) { return image != nullptr && image->GetRedChannel() != nullptr; }
+
+bool IsGray(const ZImage* image) {
+    return HasPixels(image) &&
+           (image->GetImageFormat() == Z_FORMAT_MONO8 || image->GetImageFormat() == Z_FORMAT_MONO16);
+}
+
+bool SameKind(const ZImage* a, const ZImage* b) {
+    return a->GetImageWidth() == b->GetImageWidth() && a->GetImageHeight() == b->GetImageHeight() &&
+           a->GetImageFormat() == b->GetImageFormat() && a->GetImageBitDepth() == b->GetImageBitDepth() &&
+           a->GetImageBitDepthReal() == b->GetImageBitDepthReal();
+}
+
+bool Is16Bit(const ZImage* image) { return image->GetImageFormat() == Z_FORMAT_MONO16; }
+
+// The pixel threshold T of a percent threshold: percent x maxGray / 100.
+double PixelThreshold(double percent, const ZImage* image) {
+    const double maxGray = static_cast<double>((uint32_t{1} << image->GetImageBitDepthReal()) - 1);
+    return percent * maxGray / 100.0;
+}
+
+// For integer levels 0..top: level > t exactly when level > IntegerThreshold(t, top). A NaN
+// threshold lets nothing pass, as the comparison with NaN does.
+int32_t IntegerThreshold(double t, int32_t top) {
+    if (!(t < top)) return top;
+    if (t < 0.0) return -1;
+    return static_cast<int32_t>(std::floor(t));
+}
+
+int32_t TypeMax(const ZImage* image) { return Is16Bit(image) ? 65535 : 255; }
+
+template <typename T>
+k::View<T> ViewOf(const ZImage* image, ZRect r) {
+    const size_t stride = image->GetImageWidth();
+    const T* base = reinterpret_cast<const T*>(image->GetRedChannel());
+    return {base + static_cast<size_t>(r.y) * stride + static_cast<size_t>(r.x), stride, static_cast<uint32_t>(r.w),
+            static_cast<uint32_t>(r.h)};
+}
+
+// The part of a measured area whose pixels can be edges: one pixel away from every border.
+ZRect EdgeArea(ZRect r, uint32_t width, uint32_t height) {
+    const int64_t x0 = std::max<int64_t>(r.x, 1);
+    const int64_t y0 = std::max<int64_t>(r.y, 1);
+    const int64_t x1 = std::min<int64_t>(int64_t{r.x} + r.w, int64_t{width} - 1);
+    const int64_t y1 = std::min<int64_t>(int64_t{r.y} + r.h, int64_t{height} - 1);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+            static_cast<int32_t>(y1 - y0)};
+}
+
+// Sizes `mask` like the image and clears every byte outside `inner` (which the kernel writes).
+bool PrepareMask(ZImage* mask, uint32_t width, uint32_t height, ZRect inner) {
+    if (!mask->ReallocateImage(width, height, 8, 8, Z_FORMAT_MONO8)) return false;
+    uint8_t* data = mask->GetRedChannel();
+    if (data == nullptr) return true;
+    if (inner.Empty()) {
+        std::memset(data, 0, mask->GetImageSizeBytes());
+        return true;
+    }
+    const size_t top = static_cast<size_t>(inner.y) * width;
+    const size_t bottom = static_cast<size_t>(inner.y + inner.h) * width;
+    std::memset(data, 0, top);
+    std::memset(data + bottom, 0, mask->GetImageSizeBytes() - bottom);
+    const size_t right = static_cast<size_t>(inner.x) + static_cast<size_t>(inner.w);
+    for (int32_t y = inner.y; y < inner.y + inner.h; ++y) {
+        uint8_t* row = data + static_cast<size_t>(y) * width;
+        std::memset(row, 0, static_cast<size_t>(inner.x));
+        std::memset(row + right, 0, width - right);
+    }
+    return true;
+}
+
+// The Sobel count over the edge area, for the frame alone or against a background, writing the
+// mask when one is given.
+template <typename T>
+uint64_t SobelOver(const ZImage* gray, const ZImage* background, ZImage* mask, ZRect inner, int32_t mode,
+                   int32_t threshold) {
+    const k::View<T> f = ViewOf<T>(gray, inner);
+    if (mask == nullptr) {
+        if (background == nullptr) return k::SobelCount(f, mode, threshold);
+        return k::AdaptiveSobelCount(f, ViewOf<T>(background, inner), mode, threshold);
+    }
+    const k::MaskView m{mask->GetRedChannel() + static_cast<size_t>(inner.y) * gray->GetImageWidth() +
+                            static_cast<size_t>(inner.x),
+                        gray->GetImageWidth()};
+    if (background == nullptr) return k::SobelMask(f, mode, threshold, m);
+    return k::AdaptiveSobelMask(f, ViewOf<T>(background, inner), mode, threshold, m);
+}
+
+// EdgeDetect and AdaptiveEdgeDetect (background non-null), with or without a mask.
+bool Edges(const Settings& s, const ZImage* gray, const ZImage* background, ZImage* mask, double& value) {
+    if (!IsGray(gray)) return false;
+    if (background != nullptr && (!HasPixels(background) || !SameKind(gray, background))) return false;
+    if (mask != nullptr && (mask == gray || mask == background)) return false;
+    if (s.sobelMode < Z_SOBEL_VERTICAL || s.sobelMode > Z_SOBEL_BOTH) return false;
+    const uint32_t width = gray->GetImageWidth();
+    const uint32_t height = gray->GetImageHeight();
+    const ZRect area = ZClipRoi(s.x, s.y, s.w, s.h, width, height);
+    if (area.Empty()) return false;
+    const ZRect inner = EdgeArea(area, width, height);
+    if (mask != nullptr && !PrepareMask(mask, width, height, inner)) return false;
+    uint64_t count = 0;
+    if (!inner.Empty()) {
+        // |G| / gain > T exactly when |G| > T x gain: the gain is a power of two, so both sides
+        // are exact in double.
+        const int32_t gain = s.sobelMode == Z_SOBEL_BOTH ? 8 : 4;
+        const int32_t threshold = IntegerThreshold(PixelThreshold(s.threshold, gray) * gain, TypeMax(gray) * gain);
+        count = Is16Bit(gray) ? SobelOver<uint16_t>(gray, background, mask, inner, s.sobelMode, threshold)
+                              : SobelOver<uint8_t>(gray, background, mask, inner, s.sobelMode, threshold);
+    }
+    value = static_cast<double>(count);
+    return true;
+}
+
+uint64_t PackPair(int32_t low, int32_t high) {
+    return uint64_t{static_cast<uint32_t>(low)} | (uint64_t{static_cast<uint32_t>(high)} << 32);
+}
+int32_t Low(uint64_t pair) { return static_cast<int32_t>(static_cast<uint32_t>(pair)); }
+int32_t High(uint64_t pair) { return static_cast<int32_t>(static_cast<uint32_t>(pair >> 32)); }
+
+}  // namespace
+
+ZRect ZClipRoi(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t imageWidth, uint32_t imageHeight) {
+    if (w == 0 || h == 0) {
+        if (imageWidth == 0 || imageHeight == 0) return {};
+        return {0, 0, static_cast<int32_t>(imageWidth), static_cast<int32_t>(imageHeight)};
+    }
+    const int64_t x0 = std::max<int64_t>(x, 0);
+    const int64_t y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t{x} + w, imageWidth);
+    const int64_t y1 = std::min<int64_t>(int64_t{y} + h, imageHeight);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+            static_cast<int32_t>(y1 - y0)};
+}
+
+// The ROI is a sequence lock over two 64-bit halves: a writer makes the version odd, stores,
+// makes it even again; a reader retries while the version is odd or has changed.
+void ZMotionDetection::SetRoi(int32_t x, int32_t y, int32_t w, int32_t h) {
+    uint32_t version = roiVersion_.load(std::memory_order_relaxed);
+    while ((version & 1) != 0 ||
+           !roiVersion_.compare_exchange_weak(version, version + 1, std::memory_order_acquire,
+                                              std::memory_order_relaxed)) {
+        version = roiVersion_.load(std::memory_order_relaxed);
+    }
+    std::atomic_thread_fence(std::memory_order_release);
+    roiXY_.store(PackPair(x, y), std::memory_order_relaxed);
+    roiWH_.store(PackPair(w, h), std::memory_order_relaxed);
+    roiVersion_.store(version + 2, std::memory_order_release);
+}
+
+void ZMotionDetection::GetRoi(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {
+    uint64_t xy = 0;
+    uint64_t wh = 0;
+    for (;;) {
+        const uint32_t before = roiVersion_.load(std::memory_order_acquire);
+        if ((before & 1) != 0) continue;
+        xy = roiXY_.load(std::memory_order_relaxed);
+        wh = roiWH_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (roiVersion_.load(std::memory_order_relaxed) == before) break;
+    }
+    x = Low(xy);
+    y = High(xy);
+    w = Low(wh);
+    h = High(wh);
+}
+
+bool ZMotionDetection::ConvertToGray(const ZImage* src, ZImage* dst) {
+    if (!HasPixels(src) || dst == nullptr) return false;
+    const uint32_t format = src->GetImageFormat();
+    if (format == Z_FORMAT_MONO8 || format == Z_FORMAT_MONO16) return ZImage::CloneZImage(src, dst);
+    if (src == dst) return false;
+    if (!dst->ReallocateImage(src->GetImageWidth(), src->GetImageHeight(), 8, 8, Z_FORMAT_MONO8)) return false;
+    const size_t pixels = size_t{src->GetImageWidth()} * src->GetImageHeight();
+    switch (format) {
+    case Z_FORMAT_BGR24: k::ConvertBgr24ToGray(src->GetRedChannel(), dst->GetRedChannel(), pixels); break;
+    case Z_FORMAT_RGB24: k::ConvertRgb24ToGray(src->GetRedChannel(), dst->GetRedChannel(), pixels); break;
+    default: k::ConvertBgra32ToGray(src->GetRedChannel(), dst->GetRedChannel(), pixels); break;
+    }
+    dst->SetTimestamp(src->GetTimestamp(), src->GetTimestampMS(), src->GetTimestampUS());
+    return true;
+}
+
+bool ZMotionDetection::MeanGrayDetect(const ZImage* gray, double& value) {
+    int32_t x, y, w, h;
+    GetRoi(x, y, w, h);
+    if (!IsGray(gray)) return false;
+    const ZRect area = ZClipRoi(x, y, w, h, gray->GetImageWidth(), gray->GetImageHeight());
+    if (area.Empty()) return false;
+    const uint64_t sum = Is16Bit(gray) ? k::Sum(ViewOf<uint16_t>(gray, area)) : k::Sum(ViewOf<uint8_t>(gray, area));
+    value = static_cast<double>(sum) / (static_cast<double>(area.w) * area.h);
+    return true;
+}
+
+bool ZMotionDetection::AbsDiffDetect(const ZImage* gray, const ZImage* reference, double& value, double& level) {
+    const double percent = threshold_.load(std::memory_order_relaxed);
+    int32_t x, y, w, h;
+    GetRoi(x, y, w, h);
+    if (!IsGray(gray) || !HasPixels(reference) || !SameKind(gray, reference)) return false;
+    const ZRect area = ZClipRoi(x, y, w, h, gray->GetImageWidth(), gray->GetImageHeight());
+    if (area.Empty()) return false;
+    const int32_t threshold = IntegerThreshold(PixelThreshold(percent, gray), TypeMax(gray));
+    const k::AbsDiffResult r =
+        Is16Bit(gray) ? k::AbsDiff(ViewOf<uint16_t>(gray, area), ViewOf<uint16_t>(reference, area), threshold)
+                      : k::AbsDiff(ViewOf<uint8_t>(gray, area), ViewOf<uint8_t>(reference, area), threshold);
+    value = static_cast<double>(r.count);
+    level = static_cast<double>(r.sum) / (static_cast<double>(area.w) * area.h);
+    return true;
+}
+
+bool ZMotionDetection::EdgeDetect(const ZImage* gray, double& value) { return EdgeDetect(gray, nullptr, value); }
+
+bool ZMotionDetection::EdgeDetect(const ZImage* gray, ZImage* mask, double& value) {
+    Settings s{sobelMode_.load(std::memory_order_relaxed), threshold_.load(std::memory_order_relaxed), 0, 0, 0, 0};
+    GetRoi(s.x, s.y, s.w, s.h);
+    return Edges(s, gray, nullptr, mask, value);
+}
+
+bool ZMotionDetection::AdaptiveEdgeDetect(const ZImage* gray, const ZImage* background, double& value) {
+    return AdaptiveEdgeDetect(gray, background, nullptr, value);
+}
+
+bool ZMotionDetection::AdaptiveEdgeDetect(const ZImage* gray, const ZImage* background, ZImage* mask,
+                                          double& value) {
+    if (background == nullptr) return false;
+    Settings s{sobelMode_.load(std::memory_order_relaxed), threshold_.load(std::memory_order_relaxed), 0, 0, 0, 0};
+    GetRoi(s.x, s.y, s.w, s.h);
+    return Edges(s, gray, background, mask, value);
+}
+
+bool ZMotionDetection::MoveTowards(const ZImage* background, const ZImage* gray, ZImage* out) {
+    if (!IsGray(background) || !HasPixels(gray) || !SameKind(background, gray) || out == nullptr) return false;
+    if (out != background && out != gray &&
+        !out->ReallocateImage(background->GetImageWidth(), background->GetImageHeight(),
+                              background->GetImageBitDepth(), background->GetImageBitDepthReal(),
+                              background->GetImageFormat()))
+        return false;
+    const size_t pixels = size_t{background->GetImageWidth()} * background->GetImageHeight();
+    if (Is16Bit(background)) {
+        k::MoveTowards(reinterpret_cast<const uint16_t*>(background->GetRedChannel()),
+                       reinterpret_cast<const uint16_t*>(gray->GetRedChannel()),
+                       reinterpret_cast<uint16_t*>(out->GetRedChannel()), pixels);
+    } else {
+        k::MoveTowards(background->GetRedChannel(), gray->GetRedChannel(), out->GetRedChannel(), pixels);
+    }
+    return true;
+}
+
+bool ZMotionDetection::OverlayImage(ZImage* target, const ZImage* mask, uint8_t red, uint8_t green, uint8_t blue) {
+    if (!HasPixels(target) || !HasPixels(mask) || mask->GetImageFormat() != Z_FORMAT_MONO8 ||
+        mask->GetImageWidth() != target->GetImageWidth() || mask->GetImageHeight() != target->GetImageHeight())
+        return false;
+    const size_t pixels = size_t{target->GetImageWidth()} * target->GetImageHeight();
+    uint8_t* data = target->GetRedChannel();
+    const uint8_t* m = mask->GetRedChannel();
+    const uint8_t gray = k::GrayOf(red, green, blue);
+    switch (target->GetImageFormat()) {
+    case Z_FORMAT_MONO8: k::Paint(data, m, pixels, gray); break;
+    case Z_FORMAT_MONO16: {
+        // The 8-bit gray scaled to the image's depth, rounded.
+        const uint32_t maxGray = (uint32_t{1} << target->GetImageBitDepthReal()) - 1;
+        k::Paint(reinterpret_cast<uint16_t*>(data), m, pixels, static_cast<uint16_t>((gray * maxGray + 127) / 255));
+        break;
+    }
+    case Z_FORMAT_BGR24: k::Paint(data, m, pixels, k::kBgr24, red, green, blue); break;
+    case Z_FORMAT_RGB24: k::Paint(data, m, pixels, k::kRgb24, red, green, blue); break;
+    case Z_FORMAT_BGRA32: k::Paint(data, m, pixels, k::kBgra32, red, green, blue); break;
+    default: return false;
+    }
+    return true;
+}
