@@ -294,7 +294,9 @@ void CMotionDetectionDisplay::Draw(QPainter* dc) {
     dc->setBrush(Qt::NoBrush);
     dc->setRenderHint(QPainter::Antialiasing, false);
     dc->setCompositionMode(QPainter::RasterOp_NotDestination);
-    dc->drawRect(QRect(QPoint(frame.left, frame.top), QPoint(frame.right, frame.bottom)).normalized());
+    // Right and bottom are exclusive edges.
+    const QRect outline = QRect(QPoint(frame.left, frame.top), QPoint(frame.right, frame.bottom)).normalized();
+    dc->drawRect(outline.adjusted(0, 0, -1, -1));
     dc->restore();
 }
 

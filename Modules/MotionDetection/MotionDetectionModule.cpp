@@ -30,7 +30,7 @@ const QString kCameraEvent = QStringLiteral("On Image Captured");
 const QString kPlaybackEvent = QStringLiteral("On Sequence Image Read");
 
 template <typename T>
-T* Create() {
+T* NewOrNull() {
     try {
         return new T();
     } catch (...) {
@@ -39,7 +39,7 @@ T* Create() {
 }
 
 template <typename T, typename Arg>
-T* Create(Arg arg) {
+T* NewOrNull(Arg arg) {
     try {
         return new T(arg);
     } catch (...) {
@@ -65,10 +65,10 @@ bool IsMarkType(int32_t type) { return type == 5 || type == 8; }
 CMotionDetectionModule::CMotionDetectionModule() {
     SetName(QStringLiteral("Motion Detection"));
     SetDLLName(QStringLiteral("MotionDetection.dll"));
-    MainDialog = Create<CMotionDetectionDlg>(this);
-    RoiDialog = Create<CMotionDetectionROIDlg>(this);
-    Display = Create<CMotionDetectionDisplay>(this);
-    ReferenceImage = Create<CRawImageManager>(this);
+    MainDialog = NewOrNull<CMotionDetectionDlg>(this);
+    RoiDialog = NewOrNull<CMotionDetectionROIDlg>(this);
+    Display = NewOrNull<CMotionDetectionDisplay>(this);
+    ReferenceImage = NewOrNull<CRawImageManager>(this);
 }
 
 CMotionDetectionModule::~CMotionDetectionModule() {
@@ -140,7 +140,7 @@ void CMotionDetectionModule::CreateCommands() {
     };
     for (const Declaration& d : declarations) {
         if (*d.field != nullptr) continue;  // created once
-        auto* info = Create<CScriptCommandInfo>();
+        auto* info = NewOrNull<CScriptCommandInfo>();
         if (info == nullptr) continue;
         info->SetName(QString::fromUtf8(d.name));
         info->SetDescription(QString::fromUtf8(d.description));

@@ -5,6 +5,7 @@
 // through the real image events.
 
 #include "MotionDetectionDisplay.h"
+#include "MotionDetectionDlg.h"
 #include "MotionDetectionModule.h"
 #include "host/HostApplication.h"
 #include "host/SequenceEvent.h"
@@ -68,7 +69,9 @@ private:
 
 class Workspace final : public CWorkspace {
 public:
-    Workspace(const QString& name, CSetupManager* manager) : name_(name), manager_(manager) {}
+    Workspace(const QString& name, CSetupManager* manager) : name_(name), manager_(manager) {
+        core.Attach(this, nullptr);
+    }
 
     void Notification4() override {
         ++notify4;

@@ -1,5 +1,6 @@
 // The module's settings through a real profile file.
 #include "StandInHost.h"
+#include "script/ScriptCommandInfo.h"
 
 #include <gtest/gtest.h>
 
