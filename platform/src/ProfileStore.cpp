@@ -84,7 +84,19 @@ bool CSettingsProfileStore::DeleteSection(const QString& section) {
     return Commit();
 }
 
+void CSettingsProfileStore::BeginBatch() {
+    std::lock_guard lock(mutex_);
+    ++batchDepth_;
+}
+
+bool CSettingsProfileStore::EndBatch() {
+    std::lock_guard lock(mutex_);
+    if (batchDepth_ > 0) --batchDepth_;
+    return Commit();
+}
+
 bool CSettingsProfileStore::Commit() {
+    if (batchDepth_ > 0) return true;  // committed at the end of the batch
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }

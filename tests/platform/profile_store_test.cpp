@@ -113,3 +113,28 @@ TEST(ProfileStoreGroup, BackslashesBecomeGroupSeparators) {
     EXPECT_EQ(CSettingsProfileStore::GroupOf("Setups\\Cam\\Motion Detection"), "Setups/Cam/Motion Detection");
     EXPECT_EQ(CSettingsProfileStore::GroupOf("GUI"), "GUI");
 }
+
+TEST_F(ProfileStoreTest, ABatchIsCommittedAtItsEnd) {
+    CSettingsProfileStore store(File());
+    {
+        platform::CProfileBatch batch(store);
+        store.WriteProfileNumber("Setups\\W\\M", "A", 1);
+        {
+            platform::CProfileBatch inner(store);
+            store.WriteProfileNumber("Setups\\W\\M", "B", 2);
+        }
+        EXPECT_FALSE(QFile::exists(File())) << "nothing written before the outer batch ends";
+        EXPECT_EQ(store.GetProfileNumber("Setups\\W\\M", "B", 0), 2) << "but readable at once";
+    }
+    CSettingsProfileStore reread(File());
+    EXPECT_EQ(reread.GetProfileNumber("Setups\\W\\M", "A", 0), 1);
+    EXPECT_EQ(reread.GetProfileNumber("Setups\\W\\M", "B", 0), 2);
+}
+
+TEST_F(ProfileStoreTest, EndBatchReportsAStoreThatCannotBeWritten) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("blocked.ini"));
+    CSettingsProfileStore store(File("blocked.ini"));
+    store.BeginBatch();
+    EXPECT_TRUE(store.WriteProfileNumber("GUI", "X", 1));
+    EXPECT_FALSE(store.EndBatch());
+}

@@ -69,6 +69,14 @@ CSequenceEvent BookmarkFromJson(const QJsonObject& object) {
 
 }  // namespace
 
+QString NewSequenceFolder(const QString& outputFolder, const QString& name) {
+    const QDir dir(outputFolder);
+    for (int number = 1;; ++number) {
+        const QString folder = dir.filePath(QStringLiteral("%1-%2").arg(name).arg(number, 4, 10, QChar('0')));
+        if (!QFileInfo::exists(folder)) return folder;
+    }
+}
+
 // ---- SequenceWriter ----
 
 SequenceWriter::SequenceWriter(RecordingHooks hooks) : hooks_(std::move(hooks)) {}
@@ -123,11 +131,7 @@ SaveResult SequenceWriter::AppendFrame(const ZImage& image) {
     }
     if (hooks_.querySave && !hooks_.querySave(image)) return SaveResult::Skipped;
     std::lock_guard lock(mutex_);
-    if (!open_) {
-        Fail(QStringLiteral("No sequence is being recorded"));
-        return SaveResult::Failed;
-    }
-    return StoreLocked(image);
+    return open_ ? StoreLocked(image) : SaveResult::Skipped;
 }
 
 SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
@@ -209,6 +213,7 @@ bool SequenceWriter::AddBookmark(const CSequenceEvent& event) {
 
 bool SequenceWriter::Close() {
     QString folder;
+    uint32_t frames = 0;
     {
         std::lock_guard lock(mutex_);
         if (!open_) return false;
@@ -216,8 +221,9 @@ bool SequenceWriter::Close() {
         index_.close();
         open_ = false;
         folder = folder_;
+        frames = GetRecordingPosition();
     }
-    if (hooks_.stopped) hooks_.stopped(folder, GetRecordingPosition());
+    if (hooks_.stopped) hooks_.stopped(folder, frames);
     return true;
 }
 

@@ -29,11 +29,29 @@ public:
     virtual QStringList ListSubkeys(const QString& section) = 0;
     // Removes `section` with everything below it. True when nothing of it remains.
     virtual bool DeleteSection(const QString& section) = 0;
+
+    // Writes between BeginBatch and the matching EndBatch may be committed together, once, at
+    // EndBatch; batches nest. EndBatch is false when the store could not be written.
+    virtual void BeginBatch() {}
+    virtual bool EndBatch() { return true; }
+};
+
+// Commits a group of writes together: BeginBatch on construction, EndBatch on destruction.
+class CProfileBatch {
+public:
+    explicit CProfileBatch(CProfileStore& store) : store_(store) { store_.BeginBatch(); }
+    ~CProfileBatch() { store_.EndBatch(); }
+    CProfileBatch(const CProfileBatch&) = delete;
+    CProfileBatch& operator=(const CProfileBatch&) = delete;
+
+private:
+    CProfileStore& store_;
 };
 
 // The profile store on QSettings. The default constructor uses the user's settings of
 // organization "Altemir", application "Corvana5"; the other takes an explicit INI file, so
-// tests never touch the user's settings. A missing or unreadable file reads as empty.
+// tests never touch the user's settings. A missing or unreadable file reads as empty. Every
+// write outside a batch is committed to the file before it returns.
 class CSettingsProfileStore final : public CProfileStore {
 public:
     CSettingsProfileStore();
@@ -46,6 +64,8 @@ public:
     bool WriteProfileText(const QString& section, const QString& entry, const QString& value) override;
     QStringList ListSubkeys(const QString& section) override;
     bool DeleteSection(const QString& section) override;
+    void BeginBatch() override;
+    bool EndBatch() override;
 
     QString FileName() const;
 
@@ -57,6 +77,7 @@ private:
 
     mutable std::mutex mutex_;
     std::unique_ptr<QSettings> settings_;
+    int batchDepth_ = 0;
 };
 
 }  // namespace platform

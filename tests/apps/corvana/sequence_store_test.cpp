@@ -159,6 +159,33 @@ TEST_F(SequenceStore, HooksSeeEachFrameBeforeItIsStoredAndMayBookmarkOrSkipIt) {
     EXPECT_EQ(reader.Bookmarks()[1].framePosition, 1u);
 }
 
+TEST_F(SequenceStore, ASaveQueryThatStopsTheRecordingSkipsTheFrame) {
+    SequenceWriter* self = nullptr;
+    RecordingHooks hooks;
+    hooks.querySave = [&](const ZImage&) {
+        if (self->GetRecordingPosition() == 1) self->Close();  // a script stops the recording and says "save"
+        return true;
+    };
+    SequenceWriter writer(hooks);
+    self = &writer;
+    const std::vector<ImagePtr> frames = Frames(Z_FORMAT_MONO8, 8, 2);
+    ASSERT_TRUE(writer.Open(Folder()));
+    EXPECT_EQ(writer.AppendFrame(*frames[0]), SaveResult::Saved);
+    EXPECT_EQ(writer.AppendFrame(*frames[1]), SaveResult::Skipped);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(writer.GetRecordingPosition(), 1u);
+}
+
+TEST_F(SequenceStore, NewSequenceFoldersAreNumberedPastTakenNames) {
+    EXPECT_EQ(corvana::NewSequenceFolder(dir_.path(), "cam"), dir_.filePath("cam-0001"));
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("cam-0001")));
+    QFile taken(dir_.filePath("cam-0002"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    EXPECT_EQ(corvana::NewSequenceFolder(dir_.path(), "cam"), dir_.filePath("cam-0003"));
+    EXPECT_EQ(corvana::NewSequenceFolder(dir_.path(), "other"), dir_.filePath("other-0001"));
+}
+
 TEST_F(SequenceStore, OneWriterRecordsSequencesOneAfterAnother) {
     SequenceWriter writer;
     const std::vector<ImagePtr> frames = Frames(Z_FORMAT_BGR24, 8, 3);

@@ -28,6 +28,10 @@ struct RecordingHooks {
     std::function<void(const QString& folder, uint32_t frames)> stopped;  // after it was closed
 };
 
+// A folder for a new sequence in `outputFolder`: "<name>-0001", or the first higher number that
+// is not taken yet.
+QString NewSequenceFolder(const QString& outputFolder, const QString& name);
+
 // Records sequences one after another; its recording position (ZSequence) counts the frames
 // stored in the current sequence. Thread-safe.
 class SequenceWriter final : public ZSequence {
@@ -38,8 +42,8 @@ public:
     // Starts a sequence in `folder`, creating it; false when it cannot be written or already
     // holds a sequence.
     bool Open(const QString& folder);
-    // Stores a frame after asking the querySave hook; every frame must match the first one's
-    // size and format.
+    // Stores a frame after asking the querySave hook (Skipped when it says no or the sequence
+    // was closed meanwhile); every frame must match the first one's size and format.
     SaveResult AppendFrame(const ZImage& image);
     // Adds a bookmark to the open sequence.
     bool AddBookmark(const CSequenceEvent& event);
