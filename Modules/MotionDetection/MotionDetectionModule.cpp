@@ -357,6 +357,7 @@ void CMotionDetectionModule::SaveSettings() {
     if (workspace == nullptr || host == nullptr || host->GetProfile() == nullptr) return;
     platform::CProfileStore& profile = *host->GetProfile();
     const QString section = SettingsSection();
+    const platform::CProfileBatch batch(profile);  // one commit for the nineteen values
     auto write = [&](const char* entry, int32_t value) {
         profile.WriteProfileNumber(section, QString::fromLatin1(entry), value);
     };
