@@ -1,8 +1,497 @@
 #include "MotionDetectionModule.h"
 
+#include "MotionDetectionDisplay.h"
+#include "MotionDetectionDlg.h"
+#include "MotionDetectionROIDlg.h"
+#include "RawImageManager.h"
+#include "SettingDialogs.h"
+#include "host/HostApplication.h"
+#include "host/SequenceEvent.h"
+#include "host/Workspace.h"
+#include "platform/ProfileStore.h"
+#include "platform/WindowMessages.h"
+#include "script/ScriptCommandInfo.h"
+#include "script/ScriptEvent.h"
+#include "script/ScriptVariable.h"
+#include "script/SetupManager.h"
+#include "script/TimestampText.h"
+#include "zorvex/ZImage.h"
+#include "zorvex/ZSequence.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kCoreModule = QStringLiteral("CorvanaCore");
+const QString kCameraEvent = QStringLiteral("On Image Captured");
+const QString kPlaybackEvent = QStringLiteral("On Sequence Image Read");
+
+template <typename T>
+T* NewOrNull() {
+    try {
+        return new T();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+template <typename T, typename Arg>
+T* NewOrNull(Arg arg) {
+    try {
+        return new T(arg);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// Percent settings are stored as integer tenths, truncated toward zero, read back unsigned.
+int32_t ToTenths(double value) {
+    const double tenths = std::trunc(value * 10.0);
+    if (!std::isfinite(tenths)) return 0;
+    const double clamped = std::clamp(tenths, double(std::numeric_limits<int32_t>::min()),
+                                      double(std::numeric_limits<uint32_t>::max()));
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(clamped)));
+}
+
+double FromTenths(int32_t stored) { return static_cast<uint32_t>(stored) / 10.0; }
+
+bool IsMarkType(int32_t type) { return type == 5 || type == 8; }
+
+}  // namespace
+
 CMotionDetectionModule::CMotionDetectionModule() {
     SetName(QStringLiteral("Motion Detection"));
     SetDLLName(QStringLiteral("MotionDetection.dll"));
+    MainDialog = NewOrNull<CMotionDetectionDlg>(this);
+    RoiDialog = NewOrNull<CMotionDetectionROIDlg>(this);
+    Display = NewOrNull<CMotionDetectionDisplay>(this);
+    ReferenceImage = NewOrNull<CRawImageManager>(this);
 }
 
-CMotionDetectionModule::~CMotionDetectionModule() = default;
+CMotionDetectionModule::~CMotionDetectionModule() {
+    try {
+        CommandsEnabled = false;
+        StopStartDelay();
+        // No host event may reach the module while it comes apart: detach every line it added.
+        // Each removal recompiles the host's event under its lock, so a firing in progress
+        // finishes first.
+        DetachImageBinding();
+        UnsubscribeEvents();
+        SaveSettings();
+        if (host != nullptr) {
+            if (Display != nullptr) host->RemoveDisplayItem(Display);
+            if (RoiDialog != nullptr) host->HideDockedDialog(RoiDialog);
+            if (MainDialog != nullptr) host->HideDockedDialog(MainDialog);
+        }
+        // The worker may be evaluating a frame that calls into the dialogs: finish it first.
+        if (Display != nullptr) Display->StopWorker();
+    } catch (...) {
+    }
+    delete RoiDialog;
+    RoiDialog = nullptr;
+    delete MainDialog;
+    MainDialog = nullptr;
+    delete Display;
+    Display = nullptr;
+    delete ReferenceImage;
+    ReferenceImage = nullptr;
+    commands.clear();
+    for (CScriptCommandInfo* command : {MotionDetectCommand, QuerySaveCommand, RecordStartCommand, RecordStopCommand})
+        delete command;
+}
+
+template <typename Action>
+void CMotionDetectionModule::ForEachTarget(Action action) {
+    if (!Broadcast) {
+        if (workspace != nullptr) action(workspace);
+        return;
+    }
+    CSetupManager* manager = host != nullptr ? host->GetWorkspaces() : nullptr;
+    if (manager == nullptr) return;
+    for (int32_t i = 0; i < manager->GetWorkspaceCount(); ++i)
+        if (CWorkspace* target = manager->GetWorkspace(i)) action(target);
+}
+
+// ---- Commands and bindings ------------------------------------------------------------------
+
+void CMotionDetectionModule::CreateCommands() {
+    struct Declaration {
+        CScriptCommandInfo** field;
+        int32_t id;
+        const char* name;
+        const char* description;
+        const char* text;
+        const char* paramType;
+        const char* paramName;
+        const char* paramText;
+    };
+    const Declaration declarations[] = {
+        {&MotionDetectCommand, CMD_MOTION_DETECT, "Motion Detect", "Motion Detection for an image.",
+         "Motion  Detect in [PARAM].", "CVarImage", "image", "The image to Motion Detection."},
+        {&QuerySaveCommand, CMD_QUERY_SAVE, "Query Save", "Set keep image to save", "Keep image at [PARAM].",
+         "CVarBool", "keep", "Keep image to save."},
+        {&RecordStartCommand, CMD_RECORD_START, "Record Start", "Start to Record.", "Record Start.", nullptr,
+         nullptr, nullptr},
+        {&RecordStopCommand, CMD_RECORD_STOP, "Record Stop", "Stop to Record.", "Record Stop.", nullptr, nullptr,
+         nullptr},
+    };
+    for (const Declaration& d : declarations) {
+        if (*d.field != nullptr) continue;  // created once
+        auto* info = NewOrNull<CScriptCommandInfo>();
+        if (info == nullptr) continue;
+        info->SetName(QString::fromUtf8(d.name));
+        info->SetDescription(QString::fromUtf8(d.description));
+        info->SetText(QString::fromUtf8(d.text));
+        info->SetModule(this);
+        info->SetID(d.id);
+        if (d.paramType != nullptr)
+            info->AddParam(QString::fromUtf8(d.paramType), QString::fromUtf8(d.paramName),
+                           QString::fromUtf8(d.paramText));
+        *d.field = info;
+        commands.push_back(info);
+    }
+}
+
+int32_t CMotionDetectionModule::GetEventCount() { return 3; }
+
+void CMotionDetectionModule::GetEventInfo(CEventBinding& record, int32_t index) {
+    switch (index) {
+    case 0: record = {GetName() + QStringLiteral(":Query Save,save"), kCoreModule, QStringLiteral("On Query Save Image")}; break;
+    case 1: record = {GetName() + QStringLiteral(":Record Start"), kCoreModule, QStringLiteral("On Recording Started")}; break;
+    case 2: record = {GetName() + QStringLiteral(":Record Stop"), kCoreModule, QStringLiteral("On Stop Recording")}; break;
+    default: record = CEventBinding{}; break;
+    }
+}
+
+bool CMotionDetectionModule::ExecuteCommand(int32_t commandId, const CParamList& params, const CParamList& eventArgs) {
+    if (!CommandsEnabled) return false;
+    try {
+        switch (commandId) {
+        case CMD_MOTION_DETECT: {
+            if (params.empty()) return false;
+            CScriptVariable* variable = params.front().GetVariable(eventArgs);
+            if (variable == nullptr || variable->GetTypeName() != QLatin1String("CVarImage")) return false;
+            const ZImage* frame = static_cast<CVarImage*>(variable)->GetImage();
+            if (frame == nullptr) return false;
+            LastFrameSeconds = frame->GetTimestamp();
+            LastFrameMilliseconds = frame->GetTimestampMS();
+            LastFrameMicroseconds = frame->GetTimestampUS();
+            if (Display != nullptr) {
+                Display->HandOverFrame(frame);
+                if (Display->IsItemVisible() && host != nullptr) host->Refresh(1);
+            }
+            return false;
+        }
+        case CMD_QUERY_SAVE: {
+            const int32_t type = TriggerType;
+            if (!MarkFramesActive || !IsMarkType(type)) return false;
+            ForEachTarget([this](CWorkspace* target) { AddBookmark(target); });
+            if (type == 8) RequestDetectToggle();
+            return false;
+        }
+        case CMD_RECORD_START: {
+            const int32_t type = TriggerType;
+            if (type == 2 || type == 3 || type == 4 || type == 7) TriggerFired = false;
+            return false;
+        }
+        case CMD_RECORD_STOP: {
+            const int32_t type = TriggerType;
+            if (type == 1 || type == 6) TriggerFired = false;
+            return false;
+        }
+        default:
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+void CMotionDetectionModule::AddBookmark(CWorkspace* target) {
+    ZSequence* sequence = target->GetSequence();
+    if (sequence == nullptr) return;
+    CSequenceEvent event;
+    event.name = QStringLiteral("MotionDetection Event");
+    event.framePosition = sequence->GetRecordingPosition();
+    event.seconds = LastFrameSeconds;
+    event.milliseconds = LastFrameMilliseconds;
+    event.timeText = FormatTimestampMs(event.seconds, event.milliseconds, ShowAsUTC);
+    event.flag = 1;
+    target->AddSequenceEvent(event);
+}
+
+void CMotionDetectionModule::StopMarking(int32_t) {
+    std::lock_guard lock(ModuleLock);
+    MarkFramesActive = false;
+}
+
+// ---- Start and image intake -----------------------------------------------------------------
+
+void CMotionDetectionModule::Start() {
+    if (RoiDialog != nullptr) RoiDialog->SetWorkspace(workspace);
+    if (MainDialog != nullptr) MainDialog->SetWorkspace(workspace);
+    if (host != nullptr && MainDialog != nullptr) host->ShowDockedDialog(MainDialog);
+    if (Display != nullptr) {
+        Display->SetItemWorkspace(workspace);
+        if (host != nullptr) host->AddDisplayItem(Display);
+    }
+    LoadSettings();
+    if (MainDialog != nullptr) MainDialog->RefreshFromModule();
+    if (RoiDialog != nullptr) RoiDialog->ShowSettings();
+
+    StopStartDelay();
+    {
+        std::lock_guard lock(startDelayMutex_);
+        startDelayStop_ = false;
+    }
+    // Commands are ignored for the first second. The thread ends with the module at the latest.
+    startDelay_ = std::thread([this] {
+        std::unique_lock lock(startDelayMutex_);
+        if (!startDelayWake_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return startDelayStop_; }))
+            CommandsEnabled = true;
+    });
+    MarkFramesActive = true;
+    CModule::Start();
+}
+
+void CMotionDetectionModule::StopStartDelay() {
+    {
+        std::lock_guard lock(startDelayMutex_);
+        startDelayStop_ = true;
+    }
+    startDelayWake_.notify_all();
+    if (startDelay_.joinable()) startDelay_.join();
+}
+
+QString CMotionDetectionModule::ImageBindingLine() const {
+    return workspace->GetName() + QLatin1Char(':') + GetName() + QStringLiteral(":Motion Detect,image");
+}
+
+void CMotionDetectionModule::EditImageBinding(const QString& eventName, bool add) {
+    const QString line = ImageBindingLine();
+    if (CModule* core = workspace->FindModule(kCoreModule)) {
+        if (CScriptEvent* event = core->FindEvent(eventName)) {
+            QStringList& lines = event->Lines();
+            if (!add) lines.removeAll(line);
+            else if (!lines.contains(line)) lines.append(line);
+        }
+    }
+    workspace->EndModuleAccess();
+}
+
+void CMotionDetectionModule::SetImageSource(bool fromCamera) {
+    if (workspace == nullptr) return;
+    CSetupManager* manager = host != nullptr ? host->GetWorkspaces() : nullptr;
+    if (manager != nullptr) manager->NotifyAllWorkspaces5();
+    EditImageBinding(kCameraEvent, fromCamera);
+    EditImageBinding(kPlaybackEvent, !fromCamera);
+    SubscribedToCamera = fromCamera;
+    if (manager != nullptr) {
+        manager->NotifyAllWorkspaces27();
+        manager->NotifyAllWorkspaces4();
+    }
+}
+
+void CMotionDetectionModule::DetachImageBinding() {
+    if (workspace == nullptr) return;
+    const QString line = ImageBindingLine();
+    if (CModule* core = workspace->FindModule(kCoreModule)) {
+        for (const QString& eventName : {kCameraEvent, kPlaybackEvent})
+            if (CScriptEvent* event = core->FindEvent(eventName)) event->RemoveScriptLine(line);
+    }
+    workspace->EndModuleAccess();
+}
+
+// ---- Settings -------------------------------------------------------------------------------
+
+QString CMotionDetectionModule::SettingsSection() const {
+    return QStringLiteral("Setups\\%1\\%2").arg(workspace != nullptr ? workspace->GetName() : QString(), GetName());
+}
+
+void CMotionDetectionModule::LoadSettings() {
+    if (workspace == nullptr || host == nullptr || host->GetProfile() == nullptr) return;
+    platform::CProfileStore& profile = *host->GetProfile();
+    const QString section = SettingsSection();
+    auto number = [&](const char* entry, int32_t fallback) {
+        return profile.GetProfileNumber(section, QString::fromLatin1(entry), fallback);
+    };
+    SourceFromCamera = number("SourceFromCamera", 1) != 0;
+    MonitorGrayType = number("MonitorGrayType", 0);
+    MonitorThresholdRelate = FromTenths(number("MonitorThresholdRelate", 300));
+    TriggerFrames = number("TriggerFrames", 1);
+    TriggerType = number("TriggerType", 1);
+    OverlayColor = number("OverlayColor", 0) != 0;
+    Color = static_cast<uint32_t>(number("Color", 255));
+    MotionDetectionMode = number("MotionDetectionMode", 0);
+    MinGrayLevel = FromTenths(number("MinGrayLevel", 0));
+    MaxGrayLevel = FromTenths(number("MaxGrayLevel", 500));
+    SolbelMode = number("SolbelMode", 0);
+    RefByPrevious = number("RefByPrevious", 0) != 0;
+    AbsDiffThreshold = FromTenths(number("AbsDiffThreshold", 300));
+    AdaptureThreshold = FromTenths(number("AdaptureThreshold", 300));
+    OffsetX = number("OffsetX", 0);
+    OffsetY = number("OffsetY", 0);
+    Width = number("Width", 0);
+    Height = number("Height", 0);
+    Broadcast = number("Broadcast", 0) != 0;
+    ShowAsUTC = profile.GetProfileNumber(QStringLiteral("GUI"), QStringLiteral("ShowAsUTC"), 0) != 0;
+
+    SetImageSource(SourceFromCamera);
+    if (Display != nullptr) {
+        Display->ApplyDetectorSettings();
+        Display->Detector.SetRoi(OffsetX, OffsetY, Width, Height);
+        if (ReferenceImage != nullptr) {
+            const QString name = workspace->GetName();
+            // The worker may be comparing against the reference: replace it between frames.
+            Display->RunWhileWorkerIdle([&] { ReferenceImage->LoadRawImageManagerFromDisk(name); });
+        }
+    }
+    ResetPreviousImage = true;
+    ResetBackgroundImage = true;
+}
+
+void CMotionDetectionModule::SaveSettings() {
+    if (workspace == nullptr || host == nullptr || host->GetProfile() == nullptr) return;
+    platform::CProfileStore& profile = *host->GetProfile();
+    const QString section = SettingsSection();
+    const platform::CProfileBatch batch(profile);  // one commit for the nineteen values
+    auto write = [&](const char* entry, int32_t value) {
+        profile.WriteProfileNumber(section, QString::fromLatin1(entry), value);
+    };
+    write("SourceFromCamera", SourceFromCamera ? 1 : 0);
+    write("MonitorGrayType", MonitorGrayType);
+    write("MonitorThresholdRelate", ToTenths(MonitorThresholdRelate));
+    write("TriggerFrames", TriggerFrames);
+    write("TriggerType", TriggerType);
+    write("OverlayColor", OverlayColor ? 1 : 0);
+    write("Color", static_cast<int32_t>(Color.load()));
+    write("MotionDetectionMode", MotionDetectionMode);
+    write("MinGrayLevel", ToTenths(MinGrayLevel));
+    write("MaxGrayLevel", ToTenths(MaxGrayLevel));
+    write("SolbelMode", SolbelMode);
+    write("RefByPrevious", RefByPrevious ? 1 : 0);
+    write("AbsDiffThreshold", ToTenths(AbsDiffThreshold));
+    write("AdaptureThreshold", ToTenths(AdaptureThreshold));
+    write("Broadcast", Broadcast ? 1 : 0);
+    write("OffsetX", OffsetX);
+    write("OffsetY", OffsetY);
+    write("Width", Width);
+    write("Height", Height);
+}
+
+// ---- Evaluation -----------------------------------------------------------------------------
+
+void CMotionDetectionModule::EvaluateFrame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t maxGray, double value,
+                                           double level) {
+    { std::lock_guard barrier(ModuleLock); }  // waits while StopMarking runs
+
+    if (x != OffsetX || y != OffsetY || w != Width || h != Height) {
+        OffsetX = x;
+        OffsetY = y;
+        Width = w;
+        Height = h;
+        platform::PostMessage(RoiDialog, CMotionDetectionROIDlg::WM_REFRESH_ROI, 0, 0);
+    }
+
+    const int32_t mode = MotionDetectionMode;
+    const int32_t type = TriggerType;
+    const int64_t area = int64_t{w} * h;
+
+    if (SourceFromCamera) {
+        bool meets;
+        if (mode == 0) {
+            const double limit = maxGray * MaxGrayLevel / 100.0;
+            meets = MonitorGrayType == 1 ? value <= limit : value >= limit;
+        } else {
+            meets = value > std::trunc(static_cast<double>(area) * MonitorThresholdRelate / 100.0);
+        }
+
+        if (!meets) {
+            ConsecutiveCount = 0;
+            PrePostOnceArmed = true;
+            if (IsMarkType(type)) MarkFramesActive = false;
+        } else if (++ConsecutiveCount < TriggerFrames) {
+            if (IsMarkType(type)) MarkFramesActive = false;
+        } else if (SubscribedToCamera) {
+            ConsecutiveCount = 0;
+            // Every target sees the latches as they were before this frame's action.
+            const bool fired = TriggerFired;
+            const bool prePostArmed = PrePostOnceArmed;
+            bool acted = false;
+            ForEachTarget([&](CWorkspace* target) { acted = TriggerAction(target, type, fired, prePostArmed) || acted; });
+            if (acted) {
+                if (type == 1 || type == 2 || type == 3 || type == 6 || type == 7) {
+                    TriggerFired = true;
+                } else if (type == 4) {
+                    PrePostOnceArmed = false;
+                    TriggerFired = true;
+                }
+            }
+        }
+    }
+    FeedChart(mode, area, maxGray, value, level);
+}
+
+
+bool CMotionDetectionModule::TriggerAction(CWorkspace* target, int32_t type, bool fired, bool prePostArmed) {
+    switch (type) {
+    case 1:
+    case 6:
+        if (fired || !target->CanStartRecording()) return false;
+        target->StartRecording();
+        if (type == 6) RequestDetectToggle();
+        return true;
+    case 2:
+    case 7:
+        if (fired || !target->CanStopRecording()) return false;
+        target->StopRecording();
+        if (type == 7) RequestDetectToggle();
+        return true;
+    case 3:
+        if (fired || !target->CanTriggerPrePost()) return false;
+        target->TriggerPrePost();
+        return true;
+    case 4:
+        if (!prePostArmed || fired || !target->CanTriggerPrePost()) return false;
+        target->TriggerPrePost();
+        RequestDetectToggle();
+        return true;
+    case 5:
+    case 8:
+        MarkFramesActive = true;
+        return true;
+    default:
+        return true;
+    }
+}
+
+void CMotionDetectionModule::FeedChart(int32_t mode, int64_t area, int32_t maxGray, double value, double level) {
+    if (MainDialog == nullptr) return;
+    // An empty ROI has no share to show.
+    const bool hasArea = area > 0;
+    switch (mode) {
+    case 0:
+        if (maxGray > 0) MainDialog->MeanGrayDialog->AddValue(value * 100.0 / maxGray, 0);
+        break;
+    case 1:
+        if (hasArea) MainDialog->AbsDiffDialog->AddValue(value * 100.0 / static_cast<double>(area), 0);
+        if (maxGray > 0) MainDialog->AbsDiffDialog->AddValue(level * 100.0 / maxGray, 1);
+        break;
+    case 2:
+        if (hasArea) MainDialog->EdgeDialog->AddValue(value * 100.0 / static_cast<double>(area), 0);
+        break;
+    case 3:
+        if (hasArea) MainDialog->AdaptiveEdgeDialog->AddValue(value * 100.0 / static_cast<double>(area), 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMotionDetectionModule::RequestDetectToggle() {
+    platform::PostMessage(MainDialog, platform::WM_COMMAND,
+                          platform::MakeCommandParam(CMotionDetectionDlg::IDC_DETECT, platform::BN_CLICKED), 0);
+}

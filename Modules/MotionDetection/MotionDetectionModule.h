@@ -8,18 +8,48 @@
 #include "module/CModule.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 class CMotionDetectionDlg;
 class CMotionDetectionROIDlg;
 class CMotionDetectionDisplay;
 class CRawImageManager;
 
+class CWorkspace;
+
 class CMotionDetectionModule final : public CModule {
 public:
+    // Command numbers.
+    enum : int32_t { CMD_MOTION_DETECT = 0, CMD_QUERY_SAVE = 1, CMD_RECORD_START = 2, CMD_RECORD_STOP = 3 };
+
     CMotionDetectionModule();
+    // Detaches from the host's events, saves the settings, stops the worker, then frees the
+    // dialogs, the display and the reference record.
     ~CMotionDetectionModule() override;
+
+    // ---- Slots ------------------------------------------------------------------------------
+    void CreateCommands() override;   // "Motion Detect", "Query Save", "Record Start", "Record Stop"
+    void Start() override;            // docks, registers the display, loads settings, binds events
+    void LoadSettings() override;     // from "Setups\<workspace>\Motion Detection" and "GUI"
+    void SaveSettings() override;     // the nineteen values
+    bool ExecuteCommand(int32_t commandId, const CParamList& params, const CParamList& eventArgs) override;
+    int32_t GetEventCount() override;  // 3
+    void GetEventInfo(CEventBinding& record, int32_t index) override;
+    void StopMarking(int32_t) override;  // clears MarkFramesActive under ModuleLock
+
+    // ---- Detection --------------------------------------------------------------------------
+    // Judges one measured frame (worker thread): counts frames meeting the condition, runs the
+    // trigger action at TriggerFrames and feeds the setting dialog's chart.
+    void EvaluateFrame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t maxGray, double value, double level);
+    // Posts a click of the main dialog's Detect button (any thread).
+    void RequestDetectToggle();
+    // Moves the image binding to the camera (true) or playback (false) event of "CorvanaCore".
+    void SetImageSource(bool fromCamera);
+    // The profile section of this module's settings.
+    QString SettingsSection() const;
 
     // Settings and run-time state. Percent values are 0.0..100.0.
     std::atomic<bool> RoiDialogShown{false};          // the ROI dialog is docked
@@ -67,4 +97,22 @@ public:
     CMotionDetectionROIDlg* RoiDialog = nullptr;
     CMotionDetectionDisplay* Display = nullptr;
     CRawImageManager* ReferenceImage = nullptr;
+
+private:
+    bool TriggerAction(CWorkspace* target, int32_t type, bool fired, bool prePostArmed);
+    // Calls `action` on every trigger target: all workspaces in host order with Broadcast, else
+    // the own workspace.
+    template <typename Action>
+    void ForEachTarget(Action action);
+    void AddBookmark(CWorkspace* target);
+    void FeedChart(int32_t mode, int64_t area, int32_t maxGray, double value, double level);
+    QString ImageBindingLine() const;
+    void EditImageBinding(const QString& eventName, bool add);
+    void DetachImageBinding();
+    void StopStartDelay();
+
+    std::thread startDelay_;  // enables commands one second after Start
+    std::mutex startDelayMutex_;
+    std::condition_variable startDelayWake_;
+    bool startDelayStop_ = false;
 };

@@ -1,0 +1,222 @@
+// Frames fired through the host's image events travel through the hand-over, the worker and the
+// measures into the evaluation.
+#include "MotionDetectionDlg.h"
+#include "RawImageManager.h"
+#include "SettingDialogs.h"
+#include "StandInHost.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using standin::Frame;
+using standin::Harness;
+using standin::MakeFrame;
+using standin::PaintSquare;
+
+namespace {
+
+class FrameRoadTest : public testing::Test {
+protected:
+    void SetUp() override { h_.Start(); }
+    CMotionDetectionModule& m() { return h_.Module(); }
+    standin::Workspace& ws() { return h_.Ws(); }
+    int ChartValues(CArgSettingDlg* dialog, int series = 0) {
+        return static_cast<int>(static_cast<CChartSettingDlg*>(dialog)->Values(series).size());
+    }
+    Harness h_;
+};
+
+uint8_t FirstByte(CMotionDetectionDisplay* display) {
+    Frame copy(ZImage::CreateZImage());
+    display->CopyCurrentImage(copy.get());
+    return copy->GetImageSizeBytes() != 0 ? copy->GetRedChannel()[0] : 0;
+}
+
+}  // namespace
+
+TEST_F(FrameRoadTest, TheImageBindingFollowsTheSource) {
+    const QString line = "Camera 1:Motion Detection:Motion Detect,image";
+    EXPECT_EQ(ws().core.imageCaptured->Lines().count(line), 1);
+    EXPECT_EQ(ws().core.sequenceRead->Lines().count(line), 0);
+    m().SetImageSource(true);
+    EXPECT_EQ(ws().core.imageCaptured->Lines().count(line), 1) << "switching twice keeps one entry";
+    m().SetImageSource(false);
+    EXPECT_EQ(ws().core.imageCaptured->Lines().count(line), 0);
+    EXPECT_EQ(ws().core.sequenceRead->Lines().count(line), 1);
+    EXPECT_FALSE(m().SubscribedToCamera);
+    EXPECT_GE(ws().notify5, 1);
+    EXPECT_GE(ws().notify27, 1);
+}
+
+TEST_F(FrameRoadTest, CommandsAreIgnoredDuringTheFirstSecond) {
+    Harness h;
+    h.Start(0, false);
+    Frame frame(MakeFrame(32, 24, 90, 5));
+    h.Fire(frame.get());
+    EXPECT_EQ(h.Module().LastFrameSeconds, 0);
+    for (int i = 0; i < 300 && !h.Module().CommandsEnabled; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(h.Module().CommandsEnabled);
+    h.Fire(frame.get());
+    EXPECT_EQ(h.Module().LastFrameSeconds, 5);
+}
+
+TEST_F(FrameRoadTest, WithDetectionOffFramesAreShownButNotMeasured) {
+    Frame frame(MakeFrame(32, 24, 90, 11));
+    m().MarkFramesActive = true;
+    h_.Fire(frame.get());
+    EXPECT_EQ(FirstByte(m().Display), 90);
+    EXPECT_FALSE(m().MarkFramesActive);
+    EXPECT_EQ(m().LastFrameSeconds, 11);
+    EXPECT_EQ(m().Display->MeasuredFrames(), 0u);
+}
+
+TEST_F(FrameRoadTest, MeanGrayFramesReachTheChart) {
+    m().MotionDetectionMode = 0;
+    h_.DetectOn();
+    Frame frame(MakeFrame(32, 24, 51));
+    h_.FireAndMeasure(frame.get());
+    ASSERT_EQ(ChartValues(m().MainDialog->MeanGrayDialog), 1);
+    EXPECT_NEAR(static_cast<CChartSettingDlg*>(m().MainDialog->MeanGrayDialog)->Values(0).back(), 20.0, 0.5);
+}
+
+TEST_F(FrameRoadTest, AbsoluteDifferenceAgainstThePreviousFramePrimesFirst) {
+    m().MotionDetectionMode = 1;
+    m().RefByPrevious = true;
+    m().Display->ApplyDetectorSettings();
+    h_.DetectOn();
+    Frame first(MakeFrame(32, 24, 50));
+    Frame second(MakeFrame(32, 24, 50));
+    PaintSquare(second.get(), 0, 0, 16, 250);
+    h_.FireAndMeasure(first.get());
+    EXPECT_EQ(ChartValues(m().MainDialog->AbsDiffDialog), 0) << "the first frame only primes";
+    h_.FireAndMeasure(second.get());
+    ASSERT_EQ(ChartValues(m().MainDialog->AbsDiffDialog), 1);
+    // 16 x 16 changed pixels of 32 x 24.
+    EXPECT_NEAR(static_cast<CChartSettingDlg*>(m().MainDialog->AbsDiffDialog)->Values(0).back(), 100.0 / 3, 0.01);
+    h_.FireAndMeasure(second.get());
+    EXPECT_DOUBLE_EQ(static_cast<CChartSettingDlg*>(m().MainDialog->AbsDiffDialog)->Values(0).back(), 0.0)
+        << "compared with the frame measured just before";
+}
+
+TEST_F(FrameRoadTest, AdaptiveEdgePrimesItsBackgroundFirst) {
+    m().MotionDetectionMode = 3;
+    h_.DetectOn();
+    Frame frame(MakeFrame(32, 24, 50));
+    PaintSquare(frame.get(), 8, 8, 8, 250);
+    Frame plain(MakeFrame(32, 24, 50));
+    h_.FireAndMeasure(plain.get());
+    EXPECT_EQ(ChartValues(m().MainDialog->AdaptiveEdgeDialog), 0);
+    h_.FireAndMeasure(frame.get());
+    ASSERT_EQ(ChartValues(m().MainDialog->AdaptiveEdgeDialog), 1);
+    EXPECT_GT(static_cast<CChartSettingDlg*>(m().MainDialog->AdaptiveEdgeDialog)->Values(0).back(), 0.0);
+}
+
+TEST_F(FrameRoadTest, ASettingsLoadReprimesBothMeasures) {
+    m().ResetPreviousImage = false;
+    m().ResetBackgroundImage = false;
+    m().LoadSettings();
+    EXPECT_TRUE(m().ResetPreviousImage);
+    EXPECT_TRUE(m().ResetBackgroundImage);
+}
+
+TEST_F(FrameRoadTest, AReferenceCaptureIsServedWhileDetectionIsOff) {
+    m().ReferenceImage->captured = false;
+    Frame frame(MakeFrame(32, 24, 77));
+    h_.Fire(frame.get());
+    EXPECT_TRUE(m().ReferenceImage->captured);
+    const ZImage* reference = m().ReferenceImage->GetImage();
+    ASSERT_EQ(reference->GetImageFormat(), Z_FORMAT_MONO8);
+    EXPECT_EQ(reference->GetImageWidth(), 32u);
+    EXPECT_EQ(reference->GetRedChannel()[0], 77);
+    EXPECT_TRUE(QFileInfo::exists(CRawImageManager::ReferenceFilePath("Camera 1")));
+}
+
+TEST_F(FrameRoadTest, AbsoluteDifferenceAgainstTheReferenceNeedsAMatchingCapture) {
+    m().MotionDetectionMode = 1;
+    m().RefByPrevious = false;
+    h_.DetectOn();
+    Frame frame(MakeFrame(32, 24, 77));
+    h_.FireAndMeasure(frame.get());
+    EXPECT_EQ(ChartValues(m().MainDialog->AbsDiffDialog), 0) << "no reference yet";
+    m().ReferenceImage->captured = false;
+    h_.FireAndMeasure(frame.get());  // captured, then measured against itself
+    h_.FireAndMeasure(frame.get());
+    ASSERT_GE(ChartValues(m().MainDialog->AbsDiffDialog), 1);
+    EXPECT_DOUBLE_EQ(static_cast<CChartSettingDlg*>(m().MainDialog->AbsDiffDialog)->Values(0).back(), 0.0);
+    Frame other(MakeFrame(16, 12, 77));
+    const int before = ChartValues(m().MainDialog->AbsDiffDialog);
+    h_.FireAndMeasure(other.get());
+    EXPECT_EQ(ChartValues(m().MainDialog->AbsDiffDialog), before) << "another size never matches";
+}
+
+TEST_F(FrameRoadTest, FramesArrivingWhileTheWorkerIsBusyAreDropped) {
+    m().MotionDetectionMode = 0;
+    m().MaxGrayLevel = 10.0;
+    m().TriggerType = 1;
+    h_.DetectOn();
+    ws().Block();
+    Frame first(MakeFrame(32, 24, 200, 1));
+    h_.Fire(first.get());
+    ASSERT_TRUE(ws().WaitUntilInStart());
+    for (int i = 2; i <= 4; ++i) {
+        Frame later(MakeFrame(32, 24, static_cast<uint8_t>(i), i));
+        h_.Fire(later.get());
+    }
+    EXPECT_EQ(FirstByte(m().Display), 200) << "the dropped frames were not shown";
+    EXPECT_EQ(m().LastFrameSeconds, 4) << "their timestamps still count";
+    ws().Unblock();
+    h_.WaitIdle();
+    EXPECT_EQ(m().Display->MeasuredFrames(), 1u);
+    Frame next(MakeFrame(32, 24, 9, 5));
+    h_.Fire(next.get());
+    EXPECT_EQ(FirstByte(m().Display), 9) << "the next frame after the worker finished is taken";
+}
+
+TEST_F(FrameRoadTest, TheReportedRoiIsTheMeasuredOne) {
+    m().MotionDetectionMode = 0;
+    h_.DetectOn();
+    m().Display->Detector.SetRoi(4, 20, 0, 10);  // no width: the whole frame
+    Frame frame(MakeFrame(32, 24, 50));
+    h_.FireAndMeasure(frame.get());
+    EXPECT_EQ(m().OffsetX, 0);
+    EXPECT_EQ(m().OffsetY, 0);
+    EXPECT_EQ(m().Width, 32);
+    EXPECT_EQ(m().Height, 24);
+    m().Display->Detector.SetRoi(20, 10, 100, 100);  // reaches beyond the frame
+    h_.FireAndMeasure(frame.get());
+    EXPECT_EQ(m().Width, 12);
+    EXPECT_EQ(m().Height, 14);
+}
+
+TEST(ModuleLifetime, DestroyingAModuleWhileAFrameIsMeasuredFinishesThatFrame) {
+    Harness h;
+    h.Start();
+    CMotionDetectionModule& m = h.Module();
+    m.MotionDetectionMode = 0;
+    m.MaxGrayLevel = 10.0;
+    m.TriggerType = 1;
+    h.DetectOn();
+    h.Ws().Block();
+    Frame frame(MakeFrame(32, 24, 200));
+    h.Fire(frame.get());
+    ASSERT_TRUE(h.Ws().WaitUntilInStart());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        h.Ws().Unblock();
+    });
+    h.Destroy(0);
+    release.join();
+    EXPECT_EQ(h.Ws().starts, 1) << "the evaluation in flight completed";
+    const QString line = "Camera 1:Motion Detection:Motion Detect,image";
+    EXPECT_EQ(h.Ws().core.imageCaptured->Lines().count(line), 0) << "the module detached itself";
+    EXPECT_EQ(h.Ws().core.recordingStarted->Lines().count("Motion Detection:Record Start"), 0);
+    h.Fire(frame.get());  // reaches nothing
+}
+
+TEST(ModuleLifetime, DestroyingAModuleWithinItsFirstSecondIsSafe) {
+    Harness h;
+    h.Start(0, false);
+    h.Destroy(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
