@@ -10,6 +10,8 @@
 namespace {
 
 const QString kLineCount = QStringLiteral("LineCount");
+// No real script comes near this; a larger stored count is damage, not a script.
+constexpr int32_t kMaxStoredLines = 100000;
 
 // The host's profile store reached through a module, or null.
 platform::CProfileStore* ProfileOf(const CModule* module) {
@@ -30,7 +32,8 @@ void CScriptEvent::LoadScript() {
     const QString section = ScriptSection();
     if (profile == nullptr || section.isEmpty()) return;
     const int32_t count = profile->GetProfileNumber(section, kLineCount, -1);
-    if (count == -1) return;
+    // Nothing stored, or a count no script could have: the current lines stay.
+    if (count < 0 || count > kMaxStoredLines) return;
     lines_.clear();
     for (int32_t i = 0; i < count; ++i) lines_.append(profile->GetProfileText(section, QString::number(i), QString()));
 }

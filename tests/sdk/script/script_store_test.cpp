@@ -81,6 +81,15 @@ TEST_F(ScriptStoreTest, MissingLineValuesLoadAsEmptyLines) {
     EXPECT_EQ(event_->Lines(), (QStringList{"", "Stop", ""}));
 }
 
+TEST_F(ScriptStoreTest, ADamagedLineCountKeepsTheCurrentLines) {
+    for (const int32_t count : {INT32_MAX, -5}) {
+        world_.store.WriteProfileNumber(kSection, "LineCount", count);
+        event_->Lines() = kDefaults;
+        event_->LoadScript();
+        EXPECT_EQ(event_->Lines(), kDefaults) << count;
+    }
+}
+
 TEST_F(ScriptStoreTest, LoadScriptsCompilesAndSaveScriptsStoresEveryEvent) {
     module_.DeclareCommand("Run", 1);
     module_.DeclareCommand("Stop", 2);
