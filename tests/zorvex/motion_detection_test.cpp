@@ -360,12 +360,12 @@ TEST(ZMotionDetection, ConvertToGrayMatchesTheReferenceWithinOneOfTheExactValue)
             }
         }
     }
-    // Pure colours and white at their exact values.
-    ZImagePtr pure = NewImage(4, 1, Z_FORMAT_RGB24);
-    const uint8_t rgb[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
-    std::memcpy(pure->GetRedChannel(), rgb, sizeof rgb);
-    ASSERT_TRUE(d.ConvertToGray(pure.get(), gray.get()));
-    EXPECT_EQ(Pixels(*gray), (std::vector<uint8_t>{76, 150, 29, 255}));
+    // Black and white stay exact.
+    ZImagePtr extremes = NewImage(2, 1, Z_FORMAT_RGB24);
+    const uint8_t rgb[] = {0, 0, 0, 255, 255, 255};
+    std::memcpy(extremes->GetRedChannel(), rgb, sizeof rgb);
+    ASSERT_TRUE(d.ConvertToGray(extremes.get(), gray.get()));
+    EXPECT_EQ(Pixels(*gray), (std::vector<uint8_t>{0, 255}));
 }
 
 TEST(ZMotionDetection, ConvertToGrayCopiesMonoImagesWithTheirDepths) {

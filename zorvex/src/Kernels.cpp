@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <type_traits>
 
 // Runtime dispatch: GCC compiles each entry point below for AVX-512 (x86-64-v4), AVX2
 // (x86-64-v3) and the baseline, and the loader picks the best one the processor runs. The
@@ -19,21 +21,37 @@ namespace zorvex::kernels {
 namespace {
 
 // Rows are walked in chunks of at most kChunk pixels so that the per-chunk accumulators can be
-// 32 bits wide: a chunk's sum of 16-bit values stays below 65536 * 65535 < 2^32.
-constexpr uint32_t kChunk = 65536;
+// narrow: a chunk's sum of 16-bit values stays below 65535 * 65535 < 2^32, a chunk's count
+// fits 16 bits.
+constexpr uint32_t kChunk = 65535;
+
+// A zero the optimiser cannot see through. Sums of 8-bit values written as sums of absolute
+// differences from it compile to the processor's sum-of-absolute-differences instruction, which
+// adds 8 bytes in one step; a plain sum would widen every byte first.
+ZORVEX_INLINE uint8_t OpaqueZero() {
+    uint8_t zero = 0;
+    asm("" : "+r"(zero));
+    return zero;
+}
+
+// The signed type that holds a Sobel gradient of T pixels: 8-bit pixels give |Gx| + |Gy| of at
+// most 8 * 255 = 2040, 16-bit ones at most 8 * 65535 < 2^20.
+template <typename T>
+using Gradient = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
 
 template <ChannelOrder Order>
 ZORVEX_INLINE void GrayImpl(const uint8_t* src, uint8_t* gray, size_t pixels) {
     for (size_t i = 0; i < pixels; ++i) {
         const uint8_t* p = src + i * Order.bytesPerPixel;
-        // At most 255 * 2^14 + 2^13 < 2^22.
-        const uint32_t weighted = p[Order.red] * kRed + p[Order.green] * kGreen + p[Order.blue] * kBlue + kHalf;
+        const auto weighted =  // below 2^16 (see kGrayShift)
+            static_cast<uint16_t>(p[Order.red] * kRed + p[Order.green] * kGreen + p[Order.blue] * kBlue + kHalf);
         gray[i] = static_cast<uint8_t>(weighted >> kGrayShift);
     }
 }
 
 template <typename T>
-ZORVEX_INLINE uint64_t SumImpl(View<T> v) {
+ZORVEX_INLINE uint64_t SumImpl(View<T> whole) {
+    const View<T> v = whole.Flattened();
     uint64_t total = 0;  // at most 2^31 pixels * 65535 < 2^47
     for (uint32_t y = 0; y < v.height; ++y) {
         const T* row = v.Row(y);
@@ -41,7 +59,12 @@ ZORVEX_INLINE uint64_t SumImpl(View<T> v) {
             const uint32_t n = std::min(kChunk, v.width - start);
             const T* p = row + start;
             uint32_t sum = 0;  // at most kChunk * 65535 < 2^32
-            for (uint32_t x = 0; x < n; ++x) sum += p[x];
+            if constexpr (sizeof(T) == 1) {
+                const uint8_t zero = OpaqueZero();
+                for (uint32_t x = 0; x < n; ++x) sum += static_cast<uint32_t>(std::abs(int32_t{p[x]} - int32_t{zero}));
+            } else {
+                for (uint32_t x = 0; x < n; ++x) sum += p[x];
+            }
             total += sum;
         }
     }
@@ -49,7 +72,9 @@ ZORVEX_INLINE uint64_t SumImpl(View<T> v) {
 }
 
 template <typename T>
-ZORVEX_INLINE AbsDiffResult AbsDiffImpl(View<T> a, View<T> b, int32_t threshold) {
+ZORVEX_INLINE AbsDiffResult AbsDiffImpl(View<T> wholeA, View<T> wholeB, int32_t threshold) {
+    const View<T> a = wholeA.Flattened();
+    const View<T> b = wholeB.Flattened();
     AbsDiffResult result;  // count at most 2^31, sum at most 2^31 * 65535 < 2^47
     for (uint32_t y = 0; y < a.height; ++y) {
         const T* rowA = a.Row(y);
@@ -60,10 +85,23 @@ ZORVEX_INLINE AbsDiffResult AbsDiffImpl(View<T> a, View<T> b, int32_t threshold)
             const T* pb = rowB + start;
             uint32_t count = 0;  // at most kChunk
             uint32_t sum = 0;    // at most kChunk * 65535 < 2^32
-            for (uint32_t x = 0; x < n; ++x) {
-                const int32_t d = std::abs(int32_t{pa[x]} - int32_t{pb[x]});
-                sum += static_cast<uint32_t>(d);
-                count += d > threshold;
+            if constexpr (sizeof(T) == 1) {
+                // In bytes: the difference, the comparison and both sums of absolute differences.
+                const uint8_t zero = OpaqueZero();
+                const auto t = static_cast<uint8_t>(std::clamp(threshold, 0, 255));
+                for (uint32_t x = 0; x < n; ++x) {
+                    const auto d = static_cast<uint8_t>(pa[x] > pb[x] ? pa[x] - pb[x] : pb[x] - pa[x]);
+                    const uint8_t changed = d > t;
+                    sum += static_cast<uint32_t>(std::abs(int32_t{d} - int32_t{zero}));
+                    count += static_cast<uint32_t>(std::abs(int32_t{changed} - int32_t{zero}));
+                }
+                if (threshold < 0) count = n;  // every difference exceeds a negative threshold
+            } else {
+                for (uint32_t x = 0; x < n; ++x) {
+                    const int32_t d = std::abs(int32_t{pa[x]} - int32_t{pb[x]});
+                    sum += static_cast<uint32_t>(d);
+                    count += d > threshold;
+                }
             }
             result.count += count;
             result.sum += sum;
@@ -72,38 +110,49 @@ ZORVEX_INLINE AbsDiffResult AbsDiffImpl(View<T> a, View<T> b, int32_t threshold)
     return result;
 }
 
-// The Sobel magnitude at x of the middle row r1 (rows r0 above and r2 below). For 16-bit pixels
-// |Gx| + |Gy| is at most 8 * 65535 < 2^20, so int32 never overflows.
+// The Sobel magnitude at x of the middle row r1 (rows r0 above and r2 below), in Gradient<T>.
 template <int32_t Mode, typename T>
-ZORVEX_INLINE int32_t Magnitude(const T* r0, const T* r1, const T* r2, size_t x) {
-    const int32_t gx = (r0[x + 1] + 2 * r1[x + 1] + r2[x + 1]) - (r0[x - 1] + 2 * r1[x - 1] + r2[x - 1]);
-    const int32_t gy = (r2[x - 1] + 2 * r2[x] + r2[x + 1]) - (r0[x - 1] + 2 * r0[x] + r0[x + 1]);
-    if constexpr (Mode == 0) return std::abs(gx);
-    else if constexpr (Mode == 1) return std::abs(gy);
-    else return std::abs(gx) + std::abs(gy);
+ZORVEX_INLINE Gradient<T> Magnitude(const T* r0, const T* r1, const T* r2, size_t x) {
+    using G = Gradient<T>;
+    const auto gx = static_cast<G>((r0[x + 1] + 2 * r1[x + 1] + r2[x + 1]) - (r0[x - 1] + 2 * r1[x - 1] + r2[x - 1]));
+    const auto gy = static_cast<G>((r2[x - 1] + 2 * r2[x] + r2[x + 1]) - (r0[x - 1] + 2 * r0[x] + r0[x + 1]));
+    if constexpr (Mode == 0) return static_cast<G>(std::abs(gx));
+    else if constexpr (Mode == 1) return static_cast<G>(std::abs(gy));
+    else return static_cast<G>(std::abs(gx) + std::abs(gy));
 }
 
-// One fused pass: gradients, threshold, count and (WithMask) the mask, for the frame alone or
-// (Adaptive) for the frame against the background.
+// Counts as wide as the gradients keep the Sobel loop in one lane width.
+template <typename T>
+using EdgeCount = std::make_unsigned_t<Gradient<T>>;
+
+// 1 when pixel x of the middle rows is a counted edge: an edge of the frame (f rows) and, for
+// the adaptive measure, not one of the background (b rows).
+template <int32_t Mode, bool Adaptive, typename T>
+ZORVEX_INLINE EdgeCount<T> EdgeAt(const T* const f[3], const T* const b[3], size_t x, Gradient<T> threshold) {
+    EdgeCount<T> edge = Magnitude<Mode>(f[0], f[1], f[2], x) > threshold;
+    if constexpr (Adaptive) edge &= Magnitude<Mode>(b[0], b[1], b[2], x) <= threshold;
+    return edge;
+}
+
+// One fused pass over the rectangle: gradients, threshold, count and (WithMask) the mask, for
+// the frame alone or (Adaptive) for the frame against the background.
 template <int32_t Mode, bool Adaptive, bool WithMask, typename T>
-ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t threshold, MaskView mask) {
+ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t wideThreshold, MaskView mask) {
+    // The largest magnitude fits Gradient<T>, so the clamped threshold decides the same way.
+    const auto threshold =
+        static_cast<Gradient<T>>(std::min(wideThreshold, 8 * int32_t{std::numeric_limits<T>::max()}));
     uint64_t total = 0;  // at most 2^31
     for (uint32_t y = 0; y < f.height; ++y) {
-        const T* f1 = f.Row(y);
-        const T* f0 = f1 - f.stride;
-        const T* f2 = f1 + f.stride;
-        const T* b1 = Adaptive ? b.Row(y) : f1;
-        const T* b0 = b1 - b.stride;
-        const T* b2 = b1 + b.stride;
+        const T* const fr[3] = {f.Row(y) - f.stride, f.Row(y), f.Row(y) + f.stride};
+        const T* const br[3] = {b.Row(y) - b.stride, b.Row(y), b.Row(y) + b.stride};
         uint8_t* m = WithMask ? mask.Row(y) : nullptr;
         for (uint32_t start = 0; start < f.width; start += kChunk) {
             const uint32_t end = start + std::min(kChunk, f.width - start);
-            uint32_t count = 0;  // at most kChunk
+            EdgeCount<T> count = 0;  // at most kChunk
             for (size_t x = start; x < end; ++x) {
-                uint32_t edge = Magnitude<Mode>(f0, f1, f2, x) > threshold;  // 0 or 1
-                if constexpr (Adaptive) edge &= Magnitude<Mode>(b0, b1, b2, x) <= threshold;
+                const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(fr, br, x, threshold);
                 if constexpr (WithMask) m[x] = static_cast<uint8_t>(0u - edge);  // 255 or 0
-                count += edge;
+                count = static_cast<EdgeCount<T>>(count + edge);
             }
             total += count;
         }

@@ -18,6 +18,12 @@ struct View {
     uint32_t width = 0;
     uint32_t height = 0;
     const T* Row(uint32_t y) const { return data + y * stride; }
+    // Whole rows (width == stride) are one contiguous run: the same pixels as one long row.
+    View Flattened() const {
+        if (width != stride || height <= 1) return *this;
+        const uint64_t pixels = uint64_t{width} * height;  // below 2^31: images stay below 2^31 bytes
+        return {data, static_cast<size_t>(pixels), static_cast<uint32_t>(pixels), 1};
+    }
 };
 
 // The same for written pixels (edge masks).
@@ -27,13 +33,17 @@ struct MaskView {
     uint8_t* Row(uint32_t y) const { return data + y * stride; }
 };
 
-// BT.601 gray in fixed point: gray = (R*kRed + G*kGreen + B*kBlue + kHalf) >> kGrayShift.
-inline constexpr uint32_t kGrayShift = 14;
-inline constexpr uint32_t kRed = 4899;    // 0.299 * 2^14 = 4898.8
-inline constexpr uint32_t kGreen = 9617;  // 0.587 * 2^14 = 9617.4
-inline constexpr uint32_t kBlue = 1868;   // 0.114 * 2^14 = 1867.8
+// BT.601 gray in 8-bit fixed point: gray = (R*kRed + G*kGreen + B*kBlue + kHalf) >> kGrayShift.
+// The weighted sum stays below 2^16, so the conversion runs in 16-bit lanes. Each weight is off
+// by less than 0.0018, so the sum is within 255 * 0.0018 = 0.46 of the exact value and the
+// rounded result within 1 of the exactly rounded gray.
+inline constexpr uint32_t kGrayShift = 8;
+inline constexpr uint32_t kRed = 77;     // 0.299 * 256 = 76.5
+inline constexpr uint32_t kGreen = 150;  // 0.587 * 256 = 150.3
+inline constexpr uint32_t kBlue = 29;    // 0.114 * 256 = 29.2
 inline constexpr uint32_t kHalf = 1u << (kGrayShift - 1);
 static_assert(kRed + kGreen + kBlue == 1u << kGrayShift, "the weights must sum to one, so white stays 255");
+static_assert(255 * (kRed + kGreen + kBlue) + kHalf < 65536, "the weighted sum must fit 16 bits");
 
 // The fixed-point BT.601 gray of one colour.
 constexpr uint8_t GrayOf(uint8_t red, uint8_t green, uint8_t blue) {

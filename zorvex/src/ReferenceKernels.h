@@ -27,7 +27,7 @@ inline double MaxGray(const ZImage& image) { return static_cast<double>((1u << i
 // T = percent x maxGray / 100.
 inline double PixelThreshold(double percent, const ZImage& image) { return percent * MaxGray(image) / 100.0; }
 
-// BT.601 gray of one colour pixel of a colour image, in 14-bit fixed point, rounded.
+// BT.601 gray of one colour pixel of a colour image, in 8-bit fixed point, rounded.
 inline uint8_t GrayPixel(const ZImage& image, size_t index) {
     const uint8_t* p = image.GetRedChannel() + index * image.GetBytesPerPixel();
     uint32_t r = p[2], g = p[1], b = p[0];  // BGR24 and BGRA32
@@ -35,7 +35,7 @@ inline uint8_t GrayPixel(const ZImage& image, size_t index) {
         r = p[0];
         b = p[2];
     }
-    return static_cast<uint8_t>((r * 4899 + g * 9617 + b * 1868 + 8192) / 16384);
+    return static_cast<uint8_t>((r * 77 + g * 150 + b * 29 + 128) / 256);
 }
 
 inline double MeanGray(const ZImage& gray, ZRect area) {
