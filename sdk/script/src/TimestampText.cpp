@@ -1,5 +1,7 @@
 #include "script/TimestampText.h"
 
+#include "zorvex/ZTimestamp.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -72,26 +74,7 @@ QString FormatDurationUs(int32_t seconds, int16_t milliseconds, int16_t microsec
 void ComputeTimeSpan(int32_t seconds1, uint16_t milliseconds1, uint16_t microseconds1, int32_t seconds2,
                      uint16_t milliseconds2, uint16_t microseconds2, int32_t& seconds, int16_t& milliseconds,
                      int16_t& microseconds, bool& positive) {
-    // Part by part, in 64 bits so that extreme seconds cannot overflow; then borrow.
-    int64_t s = int64_t{seconds2} - seconds1;
-    int32_t ms = int32_t{milliseconds2} - milliseconds1;
-    int32_t us = int32_t{microseconds2} - microseconds1;
-    positive = true;
-    if (s < 0 || (s == 0 && ms < 0) || (s == 0 && ms == 0 && us < 0)) {
-        s = -s;
-        ms = -ms;
-        us = -us;
-        positive = false;
-    }
-    if (us < 0) {
-        us += 1000;
-        ms -= 1;
-    }
-    if (ms < 0) {
-        ms += 1000;
-        s -= 1;
-    }
-    seconds = static_cast<int32_t>(s);
-    milliseconds = static_cast<int16_t>(ms);
-    microseconds = static_cast<int16_t>(us);
+    // The framework's span is the imaging library's, argument for argument.
+    ComputeTimeDifference(seconds1, milliseconds1, microseconds1, seconds2, milliseconds2, microseconds2, seconds,
+                          milliseconds, microseconds, positive);
 }
