@@ -1,0 +1,117 @@
+#pragma once
+// The smallest host the motion detection module runs in: one kind of workspace that holds the
+// host's core module "CorvanaCore" with its five events, and a host application with a real
+// profile file. Recording requests are refused; the benchmarks use trigger type 0, which makes
+// none.
+
+#include "host/HostApplication.h"
+#include "host/Workspace.h"
+#include "module/CModule.h"
+#include "platform/ProfileStore.h"
+#include "script/ParamInfo.h"
+#include "script/ScriptEvent.h"
+#include "script/SetupManager.h"
+
+#include <QObject>
+#include <QString>
+#include <algorithm>
+#include <vector>
+
+namespace bench {
+
+// "CorvanaCore" and its events, in the host's event order.
+class CoreModule final : public CModule {
+public:
+    CoreModule() {
+        SetName(QStringLiteral("CorvanaCore"));
+        imageCaptured = Add("On Image Captured", 0, "CVarImage", "image");
+        Add("On Sequence Image Read", 1, "CVarImage", "image");
+        Add("On Query Save Image", 2, "CVarBool", "save");
+        Add("On Recording Started", 3, nullptr, nullptr);
+        Add("On Stop Recording", 4, nullptr, nullptr);
+    }
+    ~CoreModule() override {
+        for (CScriptEvent* event : owned_) delete event;
+    }
+    // Recompiles every event, as the host does after a subscription change.
+    void CompileAll() {
+        for (CScriptEvent* event : owned_) {
+            QString errorLine;
+            event->Compile(errorLine);
+        }
+    }
+
+    CScriptEvent* imageCaptured = nullptr;
+
+private:
+    CScriptEvent* Add(const char* name, int32_t id, const char* paramType, const char* paramName) {
+        auto* event = new CScriptEvent(QString::fromLatin1(name), QString(), id, this);
+        if (paramType != nullptr)
+            event->AddParamInfo(CParamInfo(QString::fromLatin1(paramType), QString::fromLatin1(paramName), QString()));
+        AddScript(event);
+        owned_.push_back(event);
+        return event;
+    }
+
+    std::vector<CScriptEvent*> owned_;
+};
+
+// A workspace with the core module and the modules added to it.
+class Workspace final : public CWorkspace {
+public:
+    Workspace(const QString& name, CSetupManager* manager) : name_(name), manager_(manager) {
+        core.Attach(this, nullptr);
+    }
+
+    void Notification4() override { core.CompileAll(); }
+    void Notification5() override {}
+    void Notification27() override {}
+    CModule* FindModule(const QString& name) override {
+        if (name == core.GetName()) return &core;
+        for (CModule* module : modules)
+            if (module->GetName() == name) return module;
+        return nullptr;
+    }
+    CSetupManager* GetSetupManager() override { return manager_; }
+    QString GetName() override { return name_; }
+    int QueryState() override { return 0; }
+    void EndModuleAccess() override {}
+    ZSequence* GetSequence() override { return nullptr; }
+    void AddSequenceEvent(const CSequenceEvent&) override {}
+    bool IsActive() override { return true; }
+    bool CanStartRecording() override { return false; }
+    bool CanStopRecording() override { return false; }
+    void StartRecording() override {}
+    void StopRecording() override {}
+    bool CanTriggerPrePost() override { return false; }
+    void TriggerPrePost() override {}
+
+    CoreModule core;
+    std::vector<CModule*> modules;
+
+private:
+    QString name_;
+    CSetupManager* manager_;
+};
+
+// The host application: a profile file, the setup manager and a main window object.
+class Host final : public CHostApplication {
+public:
+    explicit Host(const QString& iniFile) : profile(iniFile), manager(&profile) {}
+
+    void AddDisplayItem(CDisplayItem*) override {}
+    void RemoveDisplayItem(CDisplayItem*) override {}
+    void ActivateDisplayItem(CDisplayItem*) override {}
+    void Refresh(int) override {}
+    void ShowDockedDialog(CDockedDlg*) override {}
+    void HideDockedDialog(CDockedDlg*) override {}
+    CSetupManager* GetWorkspaces() override { return &manager; }
+    platform::CProfileStore* GetProfile() override { return &profile; }
+    QObject* GetMainWindow() override { return &mainWindow; }
+
+    platform::CSettingsProfileStore profile;
+    CSetupManager manager;
+    QObject mainWindow;
+};
+
+}  // namespace bench
