@@ -208,28 +208,34 @@ TEST(ZMotionDetectionKernels, MoveTowardsMatchesTheReference) {
     });
 }
 
-// Rows longer than one accumulator chunk, at the largest levels, must not overflow.
+// Rows longer than one accumulator chunk, at the largest levels, must not overflow: columns in
+// pairs of dark and bright make every inner pixel an edge.
 TEST(ZMotionDetectionKernels, LongRowsOfExtremeLevelsMatchTheReference) {
-    const uint32_t width = 140001;
-    ZImagePtr bright = NewImage(width, 3, Z_FORMAT_MONO16, 16);
-    ZImagePtr dark = NewImage(width, 3, Z_FORMAT_MONO16, 16);
-    for (size_t i = 0; i < size_t{width} * 3; ++i) {
-        SetLevel(*bright, i, (i / 2) % 2 == 0 ? 65535 : 0);  // a fine stripe pattern: edges everywhere
-        SetLevel(*dark, i, 0);
+    const uint32_t width = 140000;
+    for (const Depth& depth : {kDepths[0], kDepths[3]}) {
+        SCOPED_TRACE(depth.real);
+        const uint32_t bright = (1u << depth.real) - 1;
+        ZImagePtr stripes = NewImage(width, 3, depth.format, depth.real);
+        ZImagePtr dark = NewImage(width, 3, depth.format, depth.real);
+        for (size_t i = 0; i < size_t{width} * 3; ++i) {
+            SetLevel(*stripes, i, (i / 2) % 2 == 0 ? bright : 0);
+            SetLevel(*dark, i, 0);
+        }
+        ZMotionDetection d;
+        d.SetThresholdValue(0.0);
+        const ZRect all{0, 0, static_cast<int32_t>(width), 3};
+        double value = 0, level = 0;
+        ASSERT_TRUE(d.MeanGrayDetect(stripes.get(), value));
+        EXPECT_EQ(value, ref::MeanGray(*stripes, all));
+        ASSERT_TRUE(d.AbsDiffDetect(stripes.get(), dark.get(), value, level));
+        EXPECT_EQ(value, ref::AbsDiff(*stripes, *dark, all, 0.0).value);
+        EXPECT_EQ(level, ref::AbsDiff(*stripes, *dark, all, 0.0).level);
+        d.SetSolbelDetectionMode(Z_SOBEL_BOTH);
+        ASSERT_TRUE(d.EdgeDetect(stripes.get(), value));
+        EXPECT_EQ(value, double{width - 2});
+        ASSERT_TRUE(d.AdaptiveEdgeDetect(stripes.get(), dark.get(), value));
+        EXPECT_EQ(value, double{width - 2});
     }
-    ZMotionDetection d;
-    d.SetThresholdValue(0.0);
-    const ZRect all{0, 0, static_cast<int32_t>(width), 3};
-    double value = 0, level = 0;
-    ASSERT_TRUE(d.MeanGrayDetect(bright.get(), value));
-    EXPECT_EQ(value, ref::MeanGray(*bright, all));
-    ASSERT_TRUE(d.AbsDiffDetect(bright.get(), dark.get(), value, level));
-    EXPECT_EQ(value, ref::AbsDiff(*bright, *dark, all, 0.0).value);
-    EXPECT_EQ(level, ref::AbsDiff(*bright, *dark, all, 0.0).level);
-    d.SetSolbelDetectionMode(Z_SOBEL_BOTH);
-    ASSERT_TRUE(d.EdgeDetect(bright.get(), value));
-    EXPECT_EQ(value, ref::EdgeCount(*bright, nullptr, all, Z_SOBEL_BOTH, 0.0, nullptr));
-    EXPECT_GT(value, 0.0);
 }
 
 // The threshold rule at its boundary: a difference equal to T does not count, one above does.
