@@ -7,7 +7,8 @@
 //                    because the worker was still busy (goal: none);
 //   Allocations/...  heap allocations per frame in steady state, the host's interface thread
 //                    delivering what the worker posted between frames (goal: none);
-//   Latency/...      from the firing to the end of the evaluation of one frame, worker idle.
+//   Latency/...      from the firing to the end of the evaluation of one frame, worker idle
+//                    (the time column; fire_ms is the firing thread's part, the hand-over's copy).
 #include "AllocationCounter.h"
 #include "FramePool.h"
 #include "MotionDetectionModule.h"
@@ -163,6 +164,7 @@ void Latency(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     WarmUp(rig, pool);
     size_t frame = kWarmUpFrames;
     double fireMs = 0.0;
+    Clock::duration longest{};
     for (auto _ : state) {
         const uint64_t before = rig.MeasuredFrames();
         const Clock::time_point start = Clock::now();
@@ -175,9 +177,11 @@ void Latency(benchmark::State& state, MeasureSetup setup, FrameSize size) {
         const Clock::time_point measured = Clock::now();
         state.SetIterationTime(Seconds(measured - start));
         fireMs += Millis(fired - start);
+        longest = std::max(longest, measured - start);
         rig.WaitIdle();
     }
     state.counters["fire_ms"] = benchmark::Counter(fireMs, benchmark::Counter::kAvgIterations);
+    state.counters["max_ms"] = Millis(longest);
 }
 
 std::string RowName(const char* kind, FrameSize size, const MeasureSetup& setup) {
