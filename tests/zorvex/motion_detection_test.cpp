@@ -22,6 +22,15 @@ struct Depth {
 };
 constexpr Depth kDepths[] = {{Z_FORMAT_MONO8, 8}, {Z_FORMAT_MONO16, 10}, {Z_FORMAT_MONO16, 12}, {Z_FORMAT_MONO16, 16}};
 constexpr uint32_t kHeights[] = {1, 2, 3, 4, 9};
+
+// Every width up to 9, then the odd ones up to 67, and widths of two Sobel blocks (64 pixels) and
+// a remainder.
+std::vector<uint32_t> Widths() {
+    std::vector<uint32_t> widths;
+    for (uint32_t w = 1; w <= 67; w += (w < 9 ? 1 : 2)) widths.push_back(w);
+    widths.insert(widths.end(), {130, 131, 197});
+    return widths;
+}
 // 0 and 100 are the extremes; the others give fractional pixel thresholds at every depth.
 constexpr double kThresholds[] = {0.0, 7.3, 31.7, 100.0};
 
@@ -43,12 +52,12 @@ std::vector<Roi> RoisFor(int32_t width, int32_t height) {
     };
 }
 
-// A frame and a second image of the same kind, random, for every depth, width 1..67 and height
-// of the table; calls `check` for every ROI of RoisFor.
+// A frame and a second image of the same kind, random, for every depth, width and height of the
+// tables; calls `check` for every ROI of RoisFor.
 void ForEachCase(const std::function<void(const ZImage&, const ZImage&, Roi, ZRect)>& check) {
     std::mt19937 rng(12345);
     for (const Depth& depth : kDepths) {
-        for (uint32_t width = 1; width <= 67; width += (width < 9 ? 1 : 6)) {
+        for (uint32_t width : Widths()) {
             for (uint32_t height : kHeights) {
                 ZImagePtr a = NewImage(width, height, depth.format, depth.real);
                 ZImagePtr b = NewImage(width, height, depth.format, depth.real);

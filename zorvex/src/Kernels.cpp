@@ -134,6 +134,25 @@ ZORVEX_INLINE EdgeCount<T> EdgeAt(const T* const f[3], const T* const b[3], size
     return edge;
 }
 
+// Sobel rows are walked in blocks of a fixed width: a loop of known length vectorises without a
+// remainder, which for a row of a few hundred pixels would cost as much as the row itself.
+constexpr size_t kBlock = 64;
+
+// One block from x0: mask bytes for all its pixels, the count of those from `countFrom` on.
+template <int32_t Mode, bool Adaptive, bool WithMask, typename T>
+ZORVEX_INLINE EdgeCount<T> SobelBlock(const T* const f[3], const T* const b[3], size_t x0, size_t countFrom,
+                                      Gradient<T> threshold, uint8_t* m) {
+    // The position test in the lane width of the count: 16-bit lanes for 8-bit pixels.
+    const auto skip = static_cast<EdgeCount<T>>(countFrom - x0);
+    EdgeCount<T> count = 0;  // at most kBlock
+    for (EdgeCount<T> i = 0; i < kBlock; ++i) {
+        const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(f, b, x0 + i, threshold);
+        if constexpr (WithMask) m[x0 + i] = static_cast<uint8_t>(0u - edge);  // 255 or 0
+        count = static_cast<EdgeCount<T>>(count + (edge & EdgeCount<T>{i >= skip}));
+    }
+    return count;
+}
+
 // One fused pass over the rectangle: gradients, threshold, count and (WithMask) the mask, for
 // the frame alone or (Adaptive) for the frame against the background.
 template <int32_t Mode, bool Adaptive, bool WithMask, typename T>
@@ -146,15 +165,18 @@ ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t wideThreshold, Ma
         const T* const fr[3] = {f.Row(y) - f.stride, f.Row(y), f.Row(y) + f.stride};
         const T* const br[3] = {b.Row(y) - b.stride, b.Row(y), b.Row(y) + b.stride};
         uint8_t* m = WithMask ? mask.Row(y) : nullptr;
-        for (uint32_t start = 0; start < f.width; start += kChunk) {
-            const uint32_t end = start + std::min(kChunk, f.width - start);
-            EdgeCount<T> count = 0;  // at most kChunk
-            for (size_t x = start; x < end; ++x) {
-                const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(fr, br, x, threshold);
-                if constexpr (WithMask) m[x] = static_cast<uint8_t>(0u - edge);  // 255 or 0
-                count = static_cast<EdgeCount<T>>(count + edge);
-            }
-            total += count;
+        size_t x = 0;
+        for (; x + kBlock <= f.width; x += kBlock) total += SobelBlock<Mode, Adaptive, WithMask>(fr, br, x, x, threshold, m);
+        if (x == f.width) continue;
+        if (f.width >= kBlock) {
+            // The last block ends at the row's end; it counts only the pixels not yet counted.
+            total += SobelBlock<Mode, Adaptive, WithMask>(fr, br, f.width - kBlock, x, threshold, m);
+            continue;
+        }
+        for (; x < f.width; ++x) {  // a row narrower than one block
+            const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(fr, br, x, threshold);
+            if constexpr (WithMask) m[x] = static_cast<uint8_t>(0u - edge);
+            total += edge;
         }
     }
     return total;
