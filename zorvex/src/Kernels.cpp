@@ -20,9 +20,8 @@
 namespace zorvex::kernels {
 namespace {
 
-// Rows are walked in chunks of at most kChunk pixels so that the per-chunk accumulators can be
-// narrow: a chunk's sum of 16-bit values stays below 65535 * 65535 < 2^32, a chunk's count
-// fits 16 bits.
+// Sums walk their rows in chunks of at most kChunk pixels so that the per-chunk accumulators can
+// be 32 bits wide: a chunk's sum of 16-bit values stays below 65535 * 65535 < 2^32.
 constexpr uint32_t kChunk = 65535;
 
 // A zero the optimiser cannot see through. Sums of 8-bit values written as sums of absolute
