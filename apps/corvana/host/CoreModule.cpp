@@ -1,0 +1,85 @@
+#include "corvana/CoreModule.h"
+
+#include "script/ParamInfo.h"
+#include "script/ScriptEvent.h"
+#include "script/ScriptVariable.h"
+#include "zorvex/ZImage.h"
+
+namespace corvana {
+namespace {
+
+struct EventDeclaration {
+    CoreModule::EventId id;
+    const char* name;
+    const char* description;
+    const char* paramType;  // null: no parameter
+    const char* paramName;
+    const char* paramText;
+};
+
+constexpr EventDeclaration kEvents[] = {
+    {CoreModule::kImageCaptured, "On Image Captured", "A frame was captured.", "CVarImage", "image",
+     "The captured image."},
+    {CoreModule::kSequenceImageRead, "On Sequence Image Read", "A frame of a sequence was read.", "CVarImage",
+     "image", "The image read."},
+    {CoreModule::kQuerySaveImage, "On Query Save Image", "An image is about to be saved.", "CVarBool", "save",
+     "Save the image."},
+    {CoreModule::kRecordingStarted, "On Recording Started", "A recording has started.", nullptr, nullptr, nullptr},
+    {CoreModule::kStopRecording, "On Stop Recording", "A recording has stopped.", nullptr, nullptr, nullptr},
+};
+
+void FireWith(CScriptEvent* event, CScriptVariable* argument) {
+    CParamList args;
+    if (argument != nullptr) args.emplace_back(argument);
+    event->Fire(args);
+}
+
+}  // namespace
+
+CoreModule::CoreModule() {
+    SetName(QStringLiteral("CorvanaCore"));
+    SetDLLName(QStringLiteral("Corvana"));
+    for (const EventDeclaration& d : kEvents) {
+        auto* event = new CScriptEvent(QString::fromLatin1(d.name), QString::fromLatin1(d.description), d.id, this);
+        if (d.paramType != nullptr)
+            event->AddParamInfo(CParamInfo(QString::fromLatin1(d.paramType), QString::fromLatin1(d.paramName),
+                                           QString::fromLatin1(d.paramText)));
+        AddScript(event);
+        events_[d.id] = event;
+    }
+}
+
+CoreModule::~CoreModule() {
+    for (CScriptEvent* event : events_) delete event;
+}
+
+CScriptEvent* CoreModule::Event(EventId id) const { return events_[id]; }
+
+void CoreModule::CompileEvents() {
+    for (CScriptEvent* event : events_) {
+        QString errorLine;
+        event->Compile(errorLine);  // the compiler reports a failing line itself
+    }
+}
+
+void CoreModule::FireImage(ZImage* image, bool playback) {
+    CVarImage variable;
+    variable.SetNameAndDescription(QStringLiteral("image"), QString());
+    variable.SetImage(image);
+    if (image != nullptr)
+        variable.SetTimestamp(image->GetTimestamp(), image->GetTimestampMS(), image->GetTimestampUS(), 0, 0, 1);
+    FireWith(events_[playback ? kSequenceImageRead : kImageCaptured], &variable);
+}
+
+bool CoreModule::FireQuerySave() {
+    CVarBool save(true);
+    save.SetNameAndDescription(QStringLiteral("save"), QString());
+    FireWith(events_[kQuerySaveImage], &save);
+    return save.GetValue();
+}
+
+void CoreModule::FireRecordingStarted() { FireWith(events_[kRecordingStarted], nullptr); }
+
+void CoreModule::FireStopRecording() { FireWith(events_[kStopRecording], nullptr); }
+
+}  // namespace corvana

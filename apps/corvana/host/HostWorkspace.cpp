@@ -1,0 +1,334 @@
+#include "corvana/HostWorkspace.h"
+
+#include "corvana/EventLog.h"
+#include "host/SequenceEvent.h"
+#include "zorvex/ZImage.h"
+
+#include <QJsonObject>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace corvana {
+namespace {
+
+const QString kKindNames[2] = {QStringLiteral("recording"), QStringLiteral("pre/post")};
+// How long the frame thread waits for a watched module to measure a frame, at most and at least.
+constexpr std::chrono::steady_clock::duration kMaxModuleWait = std::chrono::seconds(5);
+constexpr std::chrono::steady_clock::duration kMinModuleWait = std::chrono::milliseconds(100);
+// The pause between a module's measurement and the next frame.
+constexpr auto kSettle = std::chrono::microseconds(500);
+
+}  // namespace
+
+HostWorkspace::HostWorkspace(const QString& name, CSetupManager* manager, RecordingOptions options, EventLog& log)
+    : name_(name), manager_(manager), options_(std::move(options)), log_(log), writer_(HooksFor(kRecording)) {
+    core_.Attach(this, nullptr);
+    if (options_.prePost)
+        prePost_ = std::make_unique<PrePostRecorder>(options_.preFrames, options_.postFrames, HooksFor(kPrePost));
+}
+
+HostWorkspace::~HostWorkspace() {
+    if (!finished_) FinishRecording();
+}
+
+// ---- Modules ----------------------------------------------------------------------------------
+
+void HostWorkspace::AddModule(CModule* module) {
+    modules_.push_back(module);
+    ModuleProbe probe(module);
+    if (probe.Known()) watched_.push_back(std::unique_ptr<Watched>(new Watched{module, probe}));
+}
+
+void HostWorkspace::RemoveModule(CModule* module) {
+    std::erase(modules_, module);
+    std::erase_if(watched_, [module](const std::unique_ptr<Watched>& w) { return w->module == module; });
+}
+
+std::vector<CModule*> HostWorkspace::Modules() const { return modules_; }
+
+CModule* HostWorkspace::FindModule(const QString& name) {
+    if (name == core_.GetName()) return &core_;
+    for (CModule* module : modules_)
+        if (module->GetName() == name) return module;
+    return nullptr;
+}
+
+void HostWorkspace::Notification4() { core_.CompileEvents(); }
+
+// ---- Frames -----------------------------------------------------------------------------------
+
+void HostWorkspace::DeliverFrame(ZImage& frame, bool playback, bool waitForModules) {
+    FireDueEvents();
+    const int64_t micros = TimestampMicros(frame);
+    if (firstFrameMicros_ < 0) {
+        firstFrameMicros_ = micros;
+        for (auto& w : watched_) w->measuredAtStart = w->probe.MeasuredFrames();
+    }
+    std::vector<uint64_t> measuredBefore(watched_.size());
+    std::vector<bool> detecting(watched_.size());
+    for (size_t i = 0; i < watched_.size(); ++i) {
+        measuredBefore[i] = watched_[i]->probe.MeasuredFrames();
+        detecting[i] = watched_[i]->probe.DetectionOn();
+        if (detecting[i]) ++watched_[i]->deliveredWhileOn;
+    }
+    core_.FireImage(&frame, playback);
+    ++delivered_;
+    if (waitForModules) WaitForModules(measuredBefore, detecting);
+    SaveFrame(frame);
+}
+
+void HostWorkspace::WaitForModules(const std::vector<uint64_t>& measuredBefore, const std::vector<bool>& detecting) {
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    // A frame that a module dropped is never measured: stop waiting once it takes far longer
+    // than measuring usually does.
+    const auto limit = typicalMeasure_ == Clock::duration::zero()
+                           ? kMaxModuleWait
+                           : std::clamp<Clock::duration>(20 * typicalMeasure_, kMinModuleWait, kMaxModuleWait);
+    bool measured = true;
+    for (size_t i = 0; i < watched_.size(); ++i) {
+        if (!detecting[i]) continue;
+        const ModuleProbe& probe = watched_[i]->probe;
+        while (probe.DetectionOn() && probe.MeasuredFrames() == measuredBefore[i] && !cancelWaits_ &&
+               Clock::now() - started < limit)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        measured = measured && probe.MeasuredFrames() != measuredBefore[i];
+    }
+    if (!measured) return;
+    typicalMeasure_ = typicalMeasure_ == Clock::duration::zero() ? Clock::now() - started
+                                                                   : (7 * typicalMeasure_ + (Clock::now() - started)) / 8;
+    // The worker counts a frame just before it marks itself idle: let it get there.
+    std::this_thread::sleep_for(kSettle);
+}
+
+void HostWorkspace::CancelWaits() { cancelWaits_ = true; }
+
+void HostWorkspace::FireDueEvents() {
+    std::vector<Due> due;
+    {
+        std::lock_guard lock(dueMutex_);
+        due.swap(due_);
+    }
+    for (Due event : due) {
+        if (event == Due::Started) core_.FireRecordingStarted();
+        else core_.FireStopRecording();
+    }
+}
+
+void HostWorkspace::SaveFrame(const ZImage& frame) {
+    if (prePost_ && !prePost_->Push(frame))
+        log_.Write(name_, QStringLiteral("recording error"), {{"error", prePost_->LastError()}});
+    if (!writer_.IsOpen()) return;
+    const QString folder = writer_.Folder();
+    if (options_.limitSeconds > 0.0) {
+        const int64_t first = OpenRecordFirstMicros(kRecording);
+        if (first >= 0 && static_cast<double>(TimestampMicros(frame) - first) >= options_.limitSeconds * 1e6) {
+            StopIf(folder, QStringLiteral("limit"));
+            return;
+        }
+    }
+    switch (writer_.AppendFrame(frame)) {
+    case SaveResult::Saved:
+        if (options_.limitFrames > 0 && writer_.GetRecordingPosition() >= options_.limitFrames)
+            StopIf(folder, QStringLiteral("limit"));
+        break;
+    case SaveResult::Failed: {
+        const QString error = writer_.LastError();
+        log_.Write(name_, QStringLiteral("recording error"), {{"sequence", folder}, {"error", error}});
+        StopIf(folder, error);
+        break;
+    }
+    case SaveResult::Skipped:
+        break;
+    }
+}
+
+void HostWorkspace::FinishRecording() {
+    {
+        std::lock_guard lock(recordMutex_);
+        accepting_ = false;
+    }
+    finished_ = true;
+    SetStopReason(kPrePost, QStringLiteral("end of run"));
+    if (prePost_) prePost_->Finish();
+    StopIf(QString(), QStringLiteral("end of run"));
+    FireDueEvents();
+}
+
+// ---- Recording operations ----------------------------------------------------------------------
+
+RecordingHooks HostWorkspace::HooksFor(Kind kind) {
+    RecordingHooks hooks;
+    hooks.querySave = [this, kind](const ZImage& image) { return QuerySave(kind, image); };
+    hooks.started = [this, kind](const QString& folder) { Started(kind, folder); };
+    hooks.stopped = [this, kind](const QString& folder, uint32_t frames) { Stopped(kind, folder, frames); };
+    return hooks;
+}
+
+bool HostWorkspace::QuerySave(Kind kind, const ZImage& image) {
+    const bool save = core_.FireQuerySave();
+    if (save) {
+        const int64_t micros = TimestampMicros(image);
+        std::lock_guard lock(statsMutex_);
+        if (open_[kind] >= 0) {
+            RecordingRecord& record = records_[static_cast<size_t>(open_[kind])];
+            if (record.firstMicros < 0) record.firstMicros = micros;
+            record.lastMicros = micros;
+        }
+    }
+    return save;
+}
+
+void HostWorkspace::Started(Kind kind, const QString& folder) {
+    {
+        std::lock_guard lock(statsMutex_);
+        RecordingRecord record;
+        record.kind = kKindNames[kind];
+        record.folder = folder;
+        records_.push_back(record);
+        open_[kind] = static_cast<int>(records_.size() - 1);
+        stopReason_[kind] = kind == kPrePost ? QStringLiteral("post-trigger frames stored") : QString();
+    }
+    log_.Write(name_, QStringLiteral("recording started"), {{"kind", kKindNames[kind]}, {"sequence", folder}});
+    std::lock_guard lock(dueMutex_);
+    due_.push_back(Due::Started);
+}
+
+void HostWorkspace::Stopped(Kind kind, const QString& folder, uint32_t frames) {
+    RecordingRecord record;
+    {
+        std::lock_guard lock(statsMutex_);
+        if (open_[kind] >= 0) {
+            RecordingRecord& open = records_[static_cast<size_t>(open_[kind])];
+            open.frames = frames;
+            open.open = false;
+            open.stopReason = stopReason_[kind];
+            record = open;
+        }
+        open_[kind] = -1;
+    }
+    QJsonObject fields{{"kind", kKindNames[kind]},
+                       {"sequence", folder},
+                       {"frames", static_cast<qint64>(frames)},
+                       {"reason", record.stopReason}};
+    const int64_t origin = firstFrameMicros_;
+    if (record.firstMicros >= 0 && origin >= 0) {
+        fields.insert("firstFrameSeconds", static_cast<double>(record.firstMicros - origin) / 1e6);
+        fields.insert("lastFrameSeconds", static_cast<double>(record.lastMicros - origin) / 1e6);
+    }
+    log_.Write(name_, QStringLiteral("recording stopped"), fields);
+    std::lock_guard lock(dueMutex_);
+    due_.push_back(Due::Stopped);
+}
+
+void HostWorkspace::SetStopReason(Kind kind, const QString& reason) {
+    std::lock_guard lock(statsMutex_);
+    stopReason_[kind] = reason;
+}
+
+int64_t HostWorkspace::OpenRecordFirstMicros(Kind kind) const {
+    std::lock_guard lock(statsMutex_);
+    return open_[kind] >= 0 ? records_[static_cast<size_t>(open_[kind])].firstMicros : -1;
+}
+
+bool HostWorkspace::CanStartLocked() const {
+    return accepting_ && !options_.outputFolder.isEmpty() && !writer_.IsOpen() && (!prePost_ || prePost_->CanTrigger());
+}
+
+bool HostWorkspace::CanTriggerLocked() const {
+    return accepting_ && !options_.outputFolder.isEmpty() && prePost_ && prePost_->CanTrigger() && !writer_.IsOpen();
+}
+
+bool HostWorkspace::CanStartRecording() {
+    std::lock_guard lock(recordMutex_);
+    return CanStartLocked();
+}
+
+bool HostWorkspace::CanStopRecording() { return writer_.IsOpen(); }
+
+void HostWorkspace::StartRecording() {
+    std::lock_guard lock(recordMutex_);
+    if (!CanStartLocked()) return;
+    if (!writer_.Open(NewSequenceFolder(options_.outputFolder, name_)))
+        log_.Write(name_, QStringLiteral("recording error"), {{"error", writer_.LastError()}});
+}
+
+void HostWorkspace::StopRecording() { StopIf(QString(), QStringLiteral("plug-in")); }
+
+void HostWorkspace::StopIf(const QString& folder, const QString& reason) {
+    std::lock_guard lock(recordMutex_);
+    if (!writer_.IsOpen() || (!folder.isEmpty() && writer_.Folder() != folder)) return;
+    SetStopReason(kRecording, reason);
+    writer_.Close();
+}
+
+bool HostWorkspace::CanTriggerPrePost() {
+    std::lock_guard lock(recordMutex_);
+    return CanTriggerLocked();
+}
+
+void HostWorkspace::TriggerPrePost() {
+    std::lock_guard lock(recordMutex_);
+    if (!CanTriggerLocked()) return;
+    const QString folder = NewSequenceFolder(options_.outputFolder, name_);
+    log_.Write(name_, QStringLiteral("pre/post fired"),
+                {{"sequence", folder},
+                 {"pre", static_cast<qint64>(options_.preFrames)},
+                 {"post", static_cast<qint64>(options_.postFrames)}});
+    if (!prePost_->Trigger(folder))
+        log_.Write(name_, QStringLiteral("recording error"), {{"error", prePost_->LastError()}});
+}
+
+// ---- Sequence and bookmarks --------------------------------------------------------------------
+
+ZSequence* HostWorkspace::GetSequence() {
+    if (writer_.IsOpen()) return &writer_;
+    if (prePost_ && prePost_->Writer().IsOpen()) return &prePost_->Writer();
+    return nullptr;
+}
+
+void HostWorkspace::AddSequenceEvent(const CSequenceEvent& event) {
+    for (Kind kind : {kRecording, kPrePost}) {
+        SequenceWriter* writer = kind == kRecording ? &writer_ : prePost_ ? &prePost_->Writer() : nullptr;
+        if (writer == nullptr || !writer->IsOpen() || !writer->AddBookmark(event)) continue;
+        {
+            std::lock_guard lock(statsMutex_);
+            if (open_[kind] >= 0) ++records_[static_cast<size_t>(open_[kind])].bookmarks;
+        }
+        log_.Write(name_, QStringLiteral("bookmark added"),
+                    {{"sequence", writer->Folder()},
+                     {"name", event.name},
+                     {"framePosition", static_cast<qint64>(event.framePosition)},
+                     {"timeText", event.timeText}});
+        return;
+    }
+}
+
+// ---- Statistics ---------------------------------------------------------------------------------
+
+int HostWorkspace::QueryState() { return GetSequence() != nullptr ? 1 : 0; }
+
+int64_t HostWorkspace::FramesDropped() const {
+    if (watched_.empty()) return -1;
+    int64_t dropped = 0;
+    for (const auto& w : watched_) {
+        const uint64_t measured = w->probe.MeasuredFrames() - w->measuredAtStart;
+        const uint64_t handed = w->deliveredWhileOn;
+        if (handed > measured) dropped += static_cast<int64_t>(handed - measured);
+    }
+    return dropped;
+}
+
+int64_t HostWorkspace::RecordingFrames() const {
+    if (writer_.IsOpen()) return writer_.GetRecordingPosition();
+    if (prePost_ && prePost_->Writer().IsOpen()) return prePost_->Writer().GetRecordingPosition();
+    return -1;
+}
+
+std::vector<RecordingRecord> HostWorkspace::Recordings() const {
+    std::lock_guard lock(statsMutex_);
+    return records_;
+}
+
+}  // namespace corvana

@@ -1,0 +1,107 @@
+#include "corvana/SourceSpec.h"
+
+#include "corvana/FfmpegSource.h"
+#include "corvana/SequenceStore.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+
+namespace corvana {
+namespace {
+
+constexpr uint32_t kMaxDemoSide = 8192;
+
+bool ParseDemoOption(const QString& option, DemoOptions* demo, QString* error) {
+    const qsizetype equals = option.indexOf(QLatin1Char('='));
+    const QString key = equals < 0 ? option : option.left(equals);
+    const QString value = equals < 0 ? QString() : option.mid(equals + 1);
+    bool ok = false;
+    if (key == QLatin1String("mono16") && equals < 0) {
+        demo->mono16 = true;
+        return true;
+    }
+    if (key == QLatin1String("seed") && equals >= 0) {
+        demo->seed = value.toULongLong(&ok);
+        if (ok) return true;
+        *error = QStringLiteral("demo seed '%1' is not a whole number").arg(value);
+        return false;
+    }
+    if (key == QLatin1String("size") && equals >= 0) {
+        static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+        const QRegularExpressionMatch match = pattern.match(value);
+        const uint32_t width = match.hasMatch() ? match.captured(1).toUInt() : 0;
+        const uint32_t height = match.hasMatch() ? match.captured(2).toUInt() : 0;
+        if (width >= 16 && height >= 16 && width <= kMaxDemoSide && height <= kMaxDemoSide) {
+            demo->width = width;
+            demo->height = height;
+            return true;
+        }
+        *error = QStringLiteral("demo size '%1' is not WIDTHxHEIGHT with sides of 16 to %2").arg(value).arg(kMaxDemoSide);
+        return false;
+    }
+    if (key == QLatin1String("fps") && equals >= 0) {
+        const double fps = value.toDouble(&ok);
+        if (ok && std::isfinite(fps) && fps >= 1.0 && fps <= 1000.0) {
+            demo->frameRate = fps;
+            return true;
+        }
+        *error = QStringLiteral("demo fps '%1' is not a number from 1 to 1000").arg(value);
+        return false;
+    }
+    *error = QStringLiteral("unknown demo option '%1' (known: seed=N, size=WxH, fps=F, mono16)").arg(option);
+    return false;
+}
+
+}  // namespace
+
+bool ParseSourceSpec(const QString& text, SourceSpec* spec, QString* error) {
+    *spec = SourceSpec{};
+    if (text == QLatin1String("demo") || text.startsWith(QLatin1String("demo:"))) {
+        spec->kind = SourceSpec::Kind::Demo;
+        const QString options = text.mid(5);
+        if (text.size() > 4 && options.isEmpty()) {
+            *error = QStringLiteral("'demo:' needs options after the colon");
+            return false;
+        }
+        for (const QString& option : options.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!ParseDemoOption(option, &spec->demo, error)) return false;
+        return true;
+    }
+    if (text.isEmpty()) {
+        *error = QStringLiteral("empty source");
+        return false;
+    }
+    static const QRegularExpression camera(QStringLiteral("^/dev/video\\d+$"));
+    spec->kind = camera.match(text).hasMatch() ? SourceSpec::Kind::Camera : SourceSpec::Kind::File;
+    spec->path = text;
+    return true;
+}
+
+std::unique_ptr<FrameSource> MakeSource(const SourceSpec& spec) {
+    switch (spec.kind) {
+    case SourceSpec::Kind::Demo: return std::make_unique<DemoSource>(spec.demo);
+    case SourceSpec::Kind::Sequence: return std::make_unique<SequenceReader>(spec.path);
+    case SourceSpec::Kind::Camera:
+    case SourceSpec::Kind::File: return std::make_unique<FfmpegSource>(spec.path);
+    }
+    return nullptr;
+}
+
+QString DescribeSource(const SourceSpec& spec) {
+    switch (spec.kind) {
+    case SourceSpec::Kind::Demo:
+        return QStringLiteral("demo %1x%2 %3 at %4 fps, seed %5")
+            .arg(spec.demo.width)
+            .arg(spec.demo.height)
+            .arg(spec.demo.mono16 ? QStringLiteral("Mono16") : QStringLiteral("BGR24"))
+            .arg(spec.demo.frameRate)
+            .arg(spec.demo.seed);
+    case SourceSpec::Kind::Camera: return QStringLiteral("camera %1").arg(spec.path);
+    case SourceSpec::Kind::File: return QStringLiteral("file %1").arg(spec.path);
+    case SourceSpec::Kind::Sequence: return QStringLiteral("sequence %1").arg(spec.path);
+    }
+    return {};
+}
+
+}  // namespace corvana

@@ -1,0 +1,47 @@
+#pragma once
+// Module libraries: shared libraries in the plug-in folder, loaded with dlopen, each asked for
+// its four exports (GetName, GetDLLName, GetInfo, Initialize). A library stays loaded while its
+// object lives; every module it created must be destroyed before that.
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CModule;
+
+namespace corvana {
+
+class PluginLibrary {
+public:
+    ~PluginLibrary();  // unloads the library
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    // Loads `path`; null, with a one-line `error`, when it cannot be loaded or lacks an export.
+    static std::unique_ptr<PluginLibrary> Load(const QString& path, QString* error);
+
+    QString Path() const { return path_; }
+    QString Name() const { return name_; }        // what GetName answers
+    QString DllName() const { return dllName_; }  // what GetDLLName answers
+    QString Info() const { return info_; }        // what GetInfo answers
+    // A new module owned by the caller (Initialize), or null.
+    CModule* Initialize() const;
+
+private:
+    PluginLibrary() = default;
+
+    QString path_;
+    void* handle_ = nullptr;
+    CModule* (*initialize_)() = nullptr;
+    QString name_;
+    QString dllName_;
+    QString info_;
+};
+
+// Loads every "*.so" in `folder`, in name order. A library that cannot be loaded or lacks an
+// export is skipped, and `skipped` receives one line saying why.
+std::vector<std::unique_ptr<PluginLibrary>> LoadPlugins(const QString& folder,
+                                                        const std::function<void(const QString&)>& skipped);
+
+}  // namespace corvana
