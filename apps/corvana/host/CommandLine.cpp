@@ -1,0 +1,272 @@
+#include "corvana/CommandLine.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <set>
+
+namespace corvana {
+namespace {
+
+const QString kDefaultWorkspace = QStringLiteral("Camera 1");
+const QString kDefaultPlaybackWorkspace = QStringLiteral("Playback");
+const QString kDefaultOutput = QStringLiteral("recordings");
+
+// Reads the options of one command, one at a time.
+class OptionReader {
+public:
+    OptionReader(const QStringList& arguments, qsizetype first) : arguments_(arguments), next_(first) {}
+
+    bool AtEnd() const { return next_ >= arguments_.size(); }
+    // The next argument; an option with "=" is split into name and value.
+    QString Take() {
+        QString argument = arguments_[next_++];
+        inlineValue_.reset();
+        if (argument.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = argument.indexOf(QLatin1Char('='));
+            if (equals > 0) {
+                inlineValue_ = argument.mid(equals + 1);
+                argument.truncate(equals);
+            }
+        }
+        return argument;
+    }
+    // The value of option `name`: after "=", or the next argument.
+    bool Value(const QString& name, QString* value, QString* error) {
+        if (inlineValue_) {
+            *value = *inlineValue_;
+            inlineValue_.reset();
+            return true;
+        }
+        if (AtEnd()) {
+            *error = QStringLiteral("%1 needs a value").arg(name);
+            return false;
+        }
+        *value = arguments_[next_++];
+        return true;
+    }
+    // True when the option just taken carried a value it does not take.
+    bool HasUnusedValue() const { return inlineValue_.has_value(); }
+
+private:
+    const QStringList& arguments_;
+    qsizetype next_;
+    std::optional<QString> inlineValue_;
+};
+
+bool PositiveCount(const QString& name, const QString& text, uint64_t max, uint64_t* value, QString* error,
+                   bool allowZero = false) {
+    bool ok = false;
+    const qulonglong number = text.toULongLong(&ok);
+    if (ok && number <= max && (allowZero || number > 0)) {
+        *value = number;
+        return true;
+    }
+    *error = QStringLiteral("%1 '%2' is not a whole number from %3 to %4").arg(name, text).arg(allowZero ? 0 : 1).arg(max);
+    return false;
+}
+
+bool PositiveSeconds(const QString& name, const QString& text, double* value, QString* error) {
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok && std::isfinite(number) && number > 0.0) {
+        *value = number;
+        return true;
+    }
+    *error = QStringLiteral("%1 '%2' is not a positive number of seconds").arg(name, text);
+    return false;
+}
+
+// A workspace name is also a profile key, a folder name and the first part of script lines.
+bool CheckWorkspaceName(const QString& name, QString* error) {
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/,]"));
+    if (!name.isEmpty() && !name.contains(forbidden) && !name.startsWith(QLatin1Char('*')) && name.trimmed() == name &&
+        name != QLatin1String(".") && name != QLatin1String(".."))
+        return true;
+    *error = QStringLiteral("workspace name '%1' is not usable (it must not be empty, start with '*', have blanks at "
+                            "either end, or contain '\\', '/' or ',')")
+                 .arg(name);
+    return false;
+}
+
+bool ParseWorkspace(const QString& text, WorkspaceSpec* workspace, QString* error) {
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0) {
+        *error = QStringLiteral("--workspace '%1': expected NAME=SOURCE").arg(text);
+        return false;
+    }
+    workspace->name = text.left(equals);
+    return CheckWorkspaceName(workspace->name, error) && ParseSourceSpec(text.mid(equals + 1), &workspace->source, error);
+}
+
+// Parses the options of `run` (playback false) or `play`.
+bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* commandLine, QString* error) {
+    SessionOptions& session = commandLine->session;
+    session.playback = playback;
+    bool framesGiven = false, secondsGiven = false, limitFramesGiven = false, limitSecondsGiven = false;
+    bool preGiven = false, postGiven = false, outputGiven = false;
+    QString playbackName = kDefaultPlaybackWorkspace;
+    uint64_t pre = 0, post = 0, limitFrames = 0;
+    while (!reader.AtEnd()) {
+        const QString option = reader.Take();
+        QString value;
+        const auto takeValue = [&] { return reader.Value(option, &value, error); };
+        if (option == QLatin1String("--fast")) {
+            if (reader.HasUnusedValue()) {
+                *error = QStringLiteral("--fast takes no value");
+                return false;
+            }
+            session.fast = true;
+        } else if (option == QLatin1String("--plugins")) {
+            if (!takeValue()) return false;
+            session.pluginsFolder = value;
+        } else if (option == QLatin1String("--settings")) {
+            if (!takeValue()) return false;
+            session.settingsFile = value;
+        } else if (option == QLatin1String("--log")) {
+            if (!takeValue()) return false;
+            session.logFile = value;
+        } else if (option == QLatin1String("--set")) {
+            SettingAssignment assignment;
+            if (!takeValue() || !ParseSettingAssignment(value, &assignment, error)) return false;
+            session.settings.push_back(assignment);
+        } else if (option == QLatin1String("--frames")) {
+            if (!takeValue() || !PositiveCount(option, value, std::numeric_limits<uint64_t>::max(), &session.limits.frames, error))
+                return false;
+            framesGiven = true;
+        } else if (option == QLatin1String("--seconds")) {
+            if (!takeValue() || !PositiveSeconds(option, value, &session.limits.seconds, error)) return false;
+            secondsGiven = true;
+        } else if (playback && option == QLatin1String("--name")) {
+            if (!takeValue() || !CheckWorkspaceName(value, error)) return false;
+            playbackName = value;
+        } else if (!playback && option == QLatin1String("--workspace")) {
+            WorkspaceSpec workspace;
+            if (!takeValue() || !ParseWorkspace(value, &workspace, error)) return false;
+            session.workspaces.push_back(workspace);
+        } else if (!playback && option == QLatin1String("--record-limit-frames")) {
+            if (!takeValue() || !PositiveCount(option, value, std::numeric_limits<uint32_t>::max(), &limitFrames, error))
+                return false;
+            session.recording.limitFrames = static_cast<uint32_t>(limitFrames);
+            limitFramesGiven = true;
+        } else if (!playback && option == QLatin1String("--record-limit-seconds")) {
+            if (!takeValue() || !PositiveSeconds(option, value, &session.recording.limitSeconds, error)) return false;
+            limitSecondsGiven = true;
+        } else if (!playback && option == QLatin1String("--pre")) {
+            if (!takeValue() || !PositiveCount(option, value, 100'000, &pre, error, true)) return false;
+            preGiven = true;
+        } else if (!playback && option == QLatin1String("--post")) {
+            if (!takeValue() || !PositiveCount(option, value, 1'000'000, &post, error)) return false;
+            postGiven = true;
+        } else if (!playback && option == QLatin1String("--output")) {
+            if (!takeValue()) return false;
+            if (value.isEmpty()) {
+                *error = QStringLiteral("--output needs a folder");
+                return false;
+            }
+            session.recording.outputFolder = value;
+            outputGiven = true;
+        } else {
+            *error = option.startsWith(QLatin1String("-"))
+                         ? QStringLiteral("unknown option '%1' for '%2'").arg(option, playback ? QStringLiteral("play") : QStringLiteral("run"))
+                         : QStringLiteral("unexpected argument '%1'").arg(option);
+            return false;
+        }
+    }
+    if (framesGiven && secondsGiven) {
+        *error = QStringLiteral("--frames and --seconds exclude each other");
+        return false;
+    }
+    if (limitFramesGiven && limitSecondsGiven) {
+        *error = QStringLiteral("--record-limit-frames and --record-limit-seconds exclude each other");
+        return false;
+    }
+    if (preGiven != postGiven) {
+        *error = QStringLiteral("--pre and --post go together");
+        return false;
+    }
+    session.recording.prePost = preGiven;
+    session.recording.preFrames = static_cast<uint32_t>(pre);
+    session.recording.postFrames = static_cast<uint32_t>(post);
+
+    if (playback) {
+        session.workspaces.push_back({playbackName, SourceSpec{SourceSpec::Kind::Sequence, {}, commandLine->sequence}});
+    } else {
+        if (session.workspaces.empty()) session.workspaces.push_back({kDefaultWorkspace, SourceSpec{}});
+        if (!outputGiven) session.recording.outputFolder = kDefaultOutput;
+    }
+    std::set<QString> names;
+    for (const WorkspaceSpec& workspace : session.workspaces) {
+        if (names.insert(workspace.name).second) continue;
+        *error = QStringLiteral("workspace '%1' is given twice").arg(workspace.name);
+        return false;
+    }
+    for (const SettingAssignment& assignment : session.settings) {
+        if (assignment.workspace.isEmpty() || names.count(assignment.workspace) != 0) continue;
+        *error = QStringLiteral("--set %1.%2: there is no workspace '%1'").arg(assignment.workspace, assignment.name);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QString* error) {
+    *commandLine = CommandLine{};
+    if (arguments.isEmpty()) {
+        *error = QStringLiteral("no command given (run, play, export or help)");
+        return false;
+    }
+    const QString& command = arguments.front();
+    if (command == QLatin1String("help") || command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        commandLine->command = CommandLine::Command::Help;
+        return true;
+    }
+    if (command == QLatin1String("run")) {
+        commandLine->command = CommandLine::Command::Run;
+        OptionReader reader(arguments, 1);
+        return ParseSessionOptions(reader, false, commandLine, error);
+    }
+    if (command == QLatin1String("play") || command == QLatin1String("export")) {
+        const bool play = command == QLatin1String("play");
+        const qsizetype positional = play ? 1 : 2;
+        if (arguments.size() <= positional || arguments[1].startsWith(QLatin1String("--")) ||
+            (!play && arguments[2].startsWith(QLatin1String("--")))) {
+            *error = play ? QStringLiteral("play needs a SEQUENCE folder") : QStringLiteral("export needs SEQUENCE and OUT.mkv");
+            return false;
+        }
+        commandLine->sequence = arguments[1];
+        if (play) {
+            commandLine->command = CommandLine::Command::Play;
+            OptionReader reader(arguments, 2);
+            return ParseSessionOptions(reader, true, commandLine, error);
+        }
+        commandLine->command = CommandLine::Command::Export;
+        commandLine->exportFile = arguments[2];
+        if (arguments.size() > 3) {
+            *error = QStringLiteral("unexpected argument '%1'").arg(arguments[3]);
+            return false;
+        }
+        return true;
+    }
+    *error = QStringLiteral("unknown command '%1' (run, play, export or help)").arg(command);
+    return false;
+}
+
+QString UsageText() {
+    return QStringLiteral(
+        "usage:\n"
+        "  corvana run [--workspace NAME=SOURCE]... [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...\n"
+        "              [--frames N | --seconds S] [--record-limit-frames N | --record-limit-seconds S]\n"
+        "              [--pre N --post M] [--output DIR] [--fast] [--log FILE]\n"
+        "  corvana play SEQUENCE [--name NAME] [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...\n"
+        "              [--frames N | --seconds S] [--fast] [--log FILE]\n"
+        "  corvana export SEQUENCE OUT.mkv\n"
+        "\n"
+        "SOURCE: demo[:seed=N,size=WxH,fps=F,mono16] (the default), a video file, or /dev/videoN.\n"
+        "--set [WORKSPACE.]NAME=VALUE writes a motion detection setting before the run (percent values\n"
+        "such as MaxGrayLevel=12.5, booleans 0 or 1). See the README for every option.\n");
+}
+
+}  // namespace corvana

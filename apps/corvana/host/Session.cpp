@@ -1,0 +1,315 @@
+#include "corvana/Session.h"
+
+#include "corvana/HeadlessHost.h"
+#include "corvana/PluginLoader.h"
+#include "platform/ProfileStore.h"
+#include "zorvex/ZImage.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+
+namespace corvana {
+namespace {
+
+std::atomic<bool> g_stopFromSignal{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler's flag must be lock-free");
+
+constexpr int kPollMs = 50;
+constexpr qint64 kProgressMs = 250;
+constexpr qint64 kFramesLogMs = 10'000;
+const QString kSourceSetting = QStringLiteral("SourceFromCamera");
+
+// The nearest existing folder at or above `path`, or empty when something that is not a folder
+// is in the way.
+QString ExistingFolderAbove(const QString& path) {
+    QFileInfo info(QDir::cleanPath(QDir(path).absolutePath()));
+    while (!info.exists()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath()) return {};
+        info = QFileInfo(parent);
+    }
+    return info.isDir() ? info.absoluteFilePath() : QString();
+}
+
+bool CheckWritableFolder(const QString& what, const QString& folder, QString* error) {
+    const QString existing = ExistingFolderAbove(folder);
+    const QFileInfo info(existing);
+    if (!existing.isEmpty() && info.isWritable() && info.isExecutable()) return true;
+    *error = QStringLiteral("cannot write to the %1 '%2'").arg(what, folder);
+    return false;
+}
+
+bool CheckWritableFile(const QString& what, const QString& file, QString* error) {
+    const QFileInfo info(file);
+    if (info.exists()) {
+        if (info.isFile() && info.isWritable()) return true;
+        *error = QStringLiteral("cannot write the %1 '%2'").arg(what, file);
+        return false;
+    }
+    const QFileInfo folder(info.absolutePath());
+    if (folder.isDir() && folder.isWritable() && folder.isExecutable()) return true;
+    *error = QStringLiteral("cannot write the %1 '%2': its folder does not exist or is not writable").arg(what, file);
+    return false;
+}
+
+QString FormatName(uint32_t format) { return QString::fromUtf16(ZImageFormatString(format)); }
+
+QString Seconds(int64_t micros) { return QString::number(static_cast<double>(micros) / 1e6, 'f', 2) + QStringLiteral(" s"); }
+
+}  // namespace
+
+Session::Session(SessionOptions options) : options_(std::move(options)) {}
+
+Session::~Session() {
+    for (auto& runner : runners_) runner->Stop();
+    runners_.clear();
+    host_.reset();
+}
+
+void Session::RequestStopFromSignal() { g_stopFromSignal = true; }
+
+void Session::Stop() { stopRequested_ = true; }
+
+// ---- Prepare ----------------------------------------------------------------------------------
+
+bool Session::Prepare(QString* error) {
+    if (options_.pluginsFolder.isEmpty())
+        options_.pluginsFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins"));
+    if (!OpenSources(error) || !LoadLibraries(error) || !CheckTargets(error)) return false;
+    auto profile = options_.settingsFile.isEmpty()
+                       ? std::make_unique<platform::CSettingsProfileStore>()
+                       : std::make_unique<platform::CSettingsProfileStore>(options_.settingsFile);
+    if (!WriteSettings(*profile, error)) return false;
+    if (!options_.logFile.isEmpty() && !log_.Open(options_.logFile, error)) return false;
+
+    host_ = std::make_unique<HeadlessHost>(std::move(profile), log_);
+    for (const WorkspaceSpec& workspace : options_.workspaces) host_->AddWorkspace(workspace.name, options_.recording);
+    for (auto& library : libraries_) host_->AddLibrary(std::move(library));
+    libraries_.clear();
+    return host_->CreateModules(error);
+}
+
+bool Session::OpenSources(QString* error) {
+    for (const WorkspaceSpec& workspace : options_.workspaces) {
+        std::unique_ptr<FrameSource> source = MakeSource(workspace.source);
+        if (!source->Open()) {
+            *error = QStringLiteral("workspace '%1': %2").arg(workspace.name, source->LastError());
+            return false;
+        }
+        sources_.push_back(std::move(source));
+    }
+    return true;
+}
+
+bool Session::LoadLibraries(QString* error) {
+    if (!QFileInfo(options_.pluginsFolder).isDir()) {
+        *error = QStringLiteral("no plug-in folder '%1'").arg(options_.pluginsFolder);
+        return false;
+    }
+    libraries_ = LoadPlugins(options_.pluginsFolder, [this](const QString& line) {
+        if (notice_) notice_(QStringLiteral("skipped: %1").arg(line));
+    });
+    if (!libraries_.empty()) return true;
+    *error = QStringLiteral("no module library in '%1'").arg(options_.pluginsFolder);
+    return false;
+}
+
+bool Session::CheckTargets(QString* error) const {
+    if (!options_.recording.outputFolder.isEmpty() &&
+        !CheckWritableFolder(QStringLiteral("output folder"), options_.recording.outputFolder, error))
+        return false;
+    if (!options_.settingsFile.isEmpty() && !CheckWritableFile(QStringLiteral("settings file"), options_.settingsFile, error))
+        return false;
+    return options_.logFile.isEmpty() || CheckWritableFile(QStringLiteral("log"), options_.logFile, error);
+}
+
+bool Session::WriteSettings(platform::CProfileStore& profile, QString* error) {
+    std::vector<SettingAssignment> assignments = options_.settings;
+    if (options_.playback) {
+        // Playback frames reach the module through the sequence event: it listens there for this
+        // run, unless told otherwise.
+        for (const WorkspaceSpec& workspace : options_.workspaces) {
+            const bool told = std::any_of(assignments.begin(), assignments.end(), [&](const SettingAssignment& a) {
+                return a.name == kSourceSetting && (a.workspace.isEmpty() || a.workspace == workspace.name);
+            });
+            if (told) continue;
+            savedSourceSetting_.emplace_back(
+                workspace.name, profile.GetProfileNumber(ModuleSettingsSection(workspace.name), kSourceSetting, 1));
+            assignments.insert(assignments.begin(), SettingAssignment{workspace.name, kSourceSetting, 0});
+        }
+    }
+    for (const WorkspaceSpec& workspace : options_.workspaces)
+        if (!WriteModuleSettings(profile, workspace.name, assignments, error)) return false;
+    return true;
+}
+
+// ---- Run --------------------------------------------------------------------------------------
+
+bool Session::Run(QString* error) {
+    host_->StartModules();
+    host_->WaitUntilModulesReady();
+    host_->SwitchDetectionOn();
+
+    const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
+    for (size_t i = 0; i < workspaces.size(); ++i) {
+        const FrameFormat format = sources_[i]->Format();
+        log_.Write(workspaces[i]->GetName(), QStringLiteral("source started"),
+                   {{"source", DescribeSource(options_.workspaces[i].source)},
+                    {"width", static_cast<qint64>(format.width)},
+                    {"height", static_cast<qint64>(format.height)},
+                    {"pixelFormat", FormatName(format.format)},
+                    {"frameRate", format.frameRate}});
+        runners_.push_back(std::make_unique<FrameRunner>(*workspaces[i], std::move(sources_[i]), options_.playback,
+                                                         !options_.fast, options_.limits));
+    }
+    sources_.clear();
+    lastFrames_.assign(runners_.size(), 0);
+    rates_.assign(runners_.size(), 0.0);
+    lastRateMicros_ = QDateTime::currentMSecsSinceEpoch() * 1000;
+    for (auto& runner : runners_) runner->Start();
+
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer sinceProgress, sinceFramesLog;
+    sinceProgress.start();
+    sinceFramesLog.start();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (stopRequested_ || g_stopFromSignal)
+            for (auto& runner : runners_) runner->Stop();
+        if (std::all_of(runners_.begin(), runners_.end(), [](const auto& runner) { return runner->Finished(); })) {
+            loop.quit();
+            return;
+        }
+        if (progress_ && sinceProgress.elapsed() >= kProgressMs) {
+            sinceProgress.restart();
+            progress_(ProgressLine());
+        }
+        if (sinceFramesLog.elapsed() >= kFramesLogMs) {
+            sinceFramesLog.restart();
+            LogFrames(QStringLiteral("frames"), false);
+        }
+    });
+    poll.start(kPollMs);
+    loop.exec();
+    poll.stop();
+    for (auto& runner : runners_) runner->Join();
+
+    LogFrames(QStringLiteral("source ended"), true);
+    CollectReports();
+    runners_.clear();
+    host_->Shutdown();
+    RestorePlaybackSetting();
+    host_.reset();
+
+    for (const WorkspaceReport& report : reports_) {
+        if (report.reason != EndReason::Error) continue;
+        *error = QStringLiteral("workspace '%1': %2").arg(report.name, report.error);
+        return false;
+    }
+    return true;
+}
+
+void Session::LogFrames(const QString& event, bool withEnd) {
+    const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
+    for (size_t i = 0; i < workspaces.size() && i < runners_.size(); ++i) {
+        const int64_t dropped = workspaces[i]->FramesDropped();
+        QJsonObject fields{{"delivered", static_cast<qint64>(workspaces[i]->FramesDelivered())},
+                           {"dropped", dropped < 0 ? QJsonValue() : QJsonValue(static_cast<qint64>(dropped))}};
+        if (withEnd) {
+            fields.insert("reason", EndReasonText(runners_[i]->Reason()));
+            if (runners_[i]->Reason() == EndReason::Error) fields.insert("error", runners_[i]->Error());
+        }
+        log_.Write(workspaces[i]->GetName(), event, fields);
+    }
+}
+
+void Session::CollectReports() {
+    reports_.clear();
+    const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
+    for (size_t i = 0; i < workspaces.size(); ++i) {
+        WorkspaceReport report;
+        report.name = workspaces[i]->GetName();
+        report.source = DescribeSource(options_.workspaces[i].source);
+        report.format = runners_[i]->Source().Format();
+        report.delivered = workspaces[i]->FramesDelivered();
+        report.dropped = workspaces[i]->FramesDropped();
+        report.firstFrameMicros = workspaces[i]->FirstFrameMicros();
+        report.reason = runners_[i]->Reason();
+        report.error = runners_[i]->Error();
+        report.recordings = workspaces[i]->Recordings();
+        reports_.push_back(std::move(report));
+    }
+}
+
+void Session::RestorePlaybackSetting() {
+    platform::CProfileStore* profile = host_->GetProfile();
+    for (const auto& [workspace, value] : savedSourceSetting_)
+        profile->WriteProfileNumber(ModuleSettingsSection(workspace), kSourceSetting, value);
+    savedSourceSetting_.clear();
+}
+
+QString Session::ProgressLine() {
+    const int64_t now = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const std::vector<HostWorkspace*> workspaces = host_ != nullptr ? host_->Workspaces() : std::vector<HostWorkspace*>{};
+    const bool measure = now - lastRateMicros_ >= 1'000'000;
+    QStringList parts;
+    for (size_t i = 0; i < workspaces.size() && i < lastFrames_.size(); ++i) {
+        const uint64_t frames = workspaces[i]->FramesDelivered();
+        if (measure) {
+            rates_[i] = static_cast<double>(frames - lastFrames_[i]) * 1e6 / static_cast<double>(now - lastRateMicros_);
+            lastFrames_[i] = frames;
+        }
+        const int64_t recording = workspaces[i]->RecordingFrames();
+        parts << QStringLiteral("%1: %2 frames %3 fps %4")
+                     .arg(workspaces[i]->GetName())
+                     .arg(frames)
+                     .arg(rates_[i], 0, 'f', 1)
+                     .arg(recording >= 0 ? QStringLiteral("REC %1").arg(recording) : QStringLiteral("idle"));
+    }
+    if (measure) lastRateMicros_ = now;
+    return parts.join(QStringLiteral(" | "));
+}
+
+// ---- Summary ----------------------------------------------------------------------------------
+
+QString SummaryText(const std::vector<WorkspaceReport>& reports) {
+    QString text;
+    for (const WorkspaceReport& report : reports) {
+        text += QStringLiteral("%1: %2 (%3x%4 %5)\n")
+                    .arg(report.name, report.source)
+                    .arg(report.format.width)
+                    .arg(report.format.height)
+                    .arg(FormatName(report.format.format));
+        text += QStringLiteral("  %1 frames delivered, %2; ended: %3%4\n")
+                    .arg(report.delivered)
+                    .arg(report.dropped < 0 ? QStringLiteral("dropped frames not known")
+                                            : QStringLiteral("%1 dropped by the plug-in").arg(report.dropped))
+                    .arg(EndReasonText(report.reason))
+                    .arg(report.error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(report.error));
+        if (report.recordings.empty()) text += QStringLiteral("  no recordings\n");
+        int number = 0;
+        for (const RecordingRecord& record : report.recordings) {
+            QString span = QStringLiteral("no frames");
+            if (record.firstMicros >= 0 && report.firstFrameMicros >= 0)
+                span = QStringLiteral("%1 to %2").arg(Seconds(record.firstMicros - report.firstFrameMicros),
+                                                      Seconds(record.lastMicros - report.firstFrameMicros));
+            text += QStringLiteral("  %1. %2 %3: %4 frames, %5 bookmarks, stopped: %6\n     %7\n")
+                        .arg(++number)
+                        .arg(record.kind, span)
+                        .arg(record.frames)
+                        .arg(record.bookmarks)
+                        .arg(record.stopReason, QDir::toNativeSeparators(record.folder));
+        }
+    }
+    return text;
+}
+
+}  // namespace corvana

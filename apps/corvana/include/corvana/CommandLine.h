@@ -1,0 +1,32 @@
+#pragma once
+// The command line of `corvana`:
+//   corvana run [--workspace NAME=SOURCE]... [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...
+//               [--frames N | --seconds S] [--record-limit-frames N | --record-limit-seconds S]
+//               [--pre N --post M] [--output DIR] [--fast] [--log FILE]
+//   corvana play SEQUENCE [--name NAME] [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...
+//               [--frames N | --seconds S] [--fast] [--log FILE]
+//   corvana export SEQUENCE OUT.mkv
+//   corvana help
+// Options take their value as the next argument or after "=" (--frames=100).
+
+#include "corvana/Session.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace corvana {
+
+struct CommandLine {
+    enum class Command { Help, Run, Play, Export };
+    Command command = Command::Help;
+    SessionOptions session;  // run and play
+    QString sequence;        // play and export
+    QString exportFile;      // export
+};
+
+// Parses the arguments after the program name; false with a one-line `error`.
+bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QString* error);
+// The usage text printed by `corvana help`.
+QString UsageText();
+
+}  // namespace corvana

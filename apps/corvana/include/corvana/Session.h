@@ -1,0 +1,124 @@
+#pragma once
+// Session: one headless run of the host: `corvana run` (live sources firing "On Image
+// Captured") or `corvana play` (a recorded sequence firing "On Sequence Image Read").
+//
+// Prepare() checks everything that can fail before anything is written (sources, plug-ins,
+// output folder, settings file, log file), then writes the --set values into the module's
+// profile section and builds the host: workspaces, core modules, one module per library and
+// workspace. Run() starts the modules, waits out their start delay, switches detection on
+// through the docked main dialog, runs one frame thread per workspace until the sources end,
+// a limit is reached or a stop is asked for, and shuts everything down in order: frame threads
+// (each closing its open sequence), modules, core modules, libraries.
+
+#include "corvana/EventLog.h"
+#include "corvana/FrameRunner.h"
+#include "corvana/FrameSource.h"
+#include "corvana/HostWorkspace.h"
+#include "corvana/ModuleSettings.h"
+#include "corvana/PluginLoader.h"
+#include "corvana/SourceSpec.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class CProfileStore;
+}
+
+namespace corvana {
+
+class HeadlessHost;
+
+struct WorkspaceSpec {
+    QString name;
+    SourceSpec source;
+};
+
+struct SessionOptions {
+    bool playback = false;                    // frames go through "On Sequence Image Read"
+    std::vector<WorkspaceSpec> workspaces;
+    QString pluginsFolder;                    // empty: "plugins" beside the executable
+    QString settingsFile;                     // empty: the user's settings
+    std::vector<SettingAssignment> settings;  // --set, in order
+    RunLimits limits;
+    RecordingOptions recording;               // outputFolder empty: no recording
+    bool fast = false;                        // no real-time pacing
+    QString logFile;                          // empty: no event log
+};
+
+// What became of one workspace.
+struct WorkspaceReport {
+    QString name;
+    QString source;              // DescribeSource
+    FrameFormat format;
+    uint64_t delivered = 0;
+    int64_t dropped = -1;        // -1: not known
+    int64_t firstFrameMicros = -1;
+    EndReason reason = EndReason::Running;
+    QString error;
+    std::vector<RecordingRecord> recordings;
+};
+
+class Session {
+public:
+    explicit Session(SessionOptions options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Receives one-line notices (a library that was skipped); default: none.
+    void SetNoticeHandler(std::function<void(const QString&)> handler) { notice_ = std::move(handler); }
+    // Receives the progress line about four times a second while running; default: none.
+    void SetProgressHandler(std::function<void(const QString&)> handler) { progress_ = std::move(handler); }
+
+    // False with a one-line `error`; nothing is written then.
+    bool Prepare(QString* error);
+    // The host after Prepare(), to add modules of one's own before Run().
+    HeadlessHost* Host() { return host_.get(); }
+    // Runs to the end (needs a QApplication on this thread). False, with `error`, when a source
+    // failed while running; the reports are there either way.
+    bool Run(QString* error);
+    // Asks the running session to stop (interface thread).
+    void Stop();
+    // Asks any running session to stop; safe in a signal handler.
+    static void RequestStopFromSignal();
+
+    const std::vector<WorkspaceReport>& Reports() const { return reports_; }
+    // The one-line status: frames, frame rate and recording state of each workspace.
+    QString ProgressLine();
+
+private:
+    bool CheckTargets(QString* error) const;
+    bool OpenSources(QString* error);
+    bool LoadLibraries(QString* error);
+    bool WriteSettings(platform::CProfileStore& profile, QString* error);
+    void LogFrames(const QString& event, bool withEnd);
+    void CollectReports();
+    void RestorePlaybackSetting();
+
+    SessionOptions options_;
+    std::function<void(const QString&)> notice_;
+    std::function<void(const QString&)> progress_;
+    EventLog log_;
+    std::vector<std::unique_ptr<FrameSource>> sources_;
+    std::vector<std::unique_ptr<PluginLibrary>> libraries_;
+    std::unique_ptr<HeadlessHost> host_;
+    std::vector<std::unique_ptr<FrameRunner>> runners_;
+    std::vector<WorkspaceReport> reports_;
+    bool stopRequested_ = false;
+    // The stored "SourceFromCamera" of each workspace that a playback run switched to the
+    // sequence event; restored after the run.
+    std::vector<std::pair<QString, int32_t>> savedSourceSetting_;
+    // For the frame rates of the progress line: frames at the last measurement, and when.
+    std::vector<uint64_t> lastFrames_;
+    int64_t lastRateMicros_ = 0;
+    std::vector<double> rates_;
+};
+
+// The end-of-run summary: per workspace its source, frames delivered and dropped and why it
+// ended, then each recording with its frames, the footage times it covers and its folder.
+QString SummaryText(const std::vector<WorkspaceReport>& reports);
+
+}  // namespace corvana

@@ -1,0 +1,79 @@
+// corvana: the headless host. `run` drives the plug-ins on live sources, `play` on a recorded
+// sequence, `export` turns a sequence into a lossless video (see CommandLine.h and the README).
+#include "corvana/CommandLine.h"
+#include "corvana/Export.h"
+#include "corvana/Session.h"
+#include "platform/DebugOutput.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void PrintLine(FILE* stream, const QString& line) { std::fprintf(stream, "%s\n", line.toLocal8Bit().constData()); }
+
+int Fail(const QString& message, int code = 1) {
+    PrintLine(stderr, QStringLiteral("corvana: %1").arg(message));
+    return code;
+}
+
+// Qt's own warnings are diagnostics like the system's: they would break the one-line messages.
+void QtMessageToDebugOutput(QtMsgType, const QMessageLogContext&, const QString& message) {
+    platform::OutputDebugLine(QStringLiteral("Qt: %1").arg(message));
+}
+
+// The first Ctrl-C (or SIGTERM) asks for a clean stop; a second one ends the program at once.
+void OnStopSignal(int signalNumber) {
+    corvana::Session::RequestStopFromSignal();
+    std::signal(signalNumber, SIG_DFL);
+}
+
+int RunSession(const corvana::SessionOptions& options) {
+    corvana::Session session(options);
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    session.SetNoticeHandler([](const QString& line) { PrintLine(stderr, QStringLiteral("corvana: %1").arg(line)); });
+    if (terminal)
+        session.SetProgressHandler([](const QString& line) {
+            std::fprintf(stderr, "\r%s\033[K", line.toLocal8Bit().constData());
+            std::fflush(stderr);
+        });
+    QString error;
+    if (!session.Prepare(&error)) return Fail(error);
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    const bool ok = session.Run(&error);
+    if (terminal) std::fprintf(stderr, "\r\033[K");
+    std::fputs(corvana::SummaryText(session.Reports()).toLocal8Bit().constData(), stdout);
+    return ok ? 0 : Fail(error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QtMessageToDebugOutput);
+    QApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+
+    corvana::CommandLine commandLine;
+    QString error;
+    if (!corvana::ParseCommandLine(arguments, &commandLine, &error)) return Fail(error, 2);
+    switch (commandLine.command) {
+    case corvana::CommandLine::Command::Help:
+        std::fputs(corvana::UsageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case corvana::CommandLine::Command::Export:
+        if (!corvana::ExportSequence(commandLine.sequence, commandLine.exportFile, &error)) return Fail(error);
+        PrintLine(stdout, QStringLiteral("exported %1 to %2").arg(commandLine.sequence, commandLine.exportFile));
+        return 0;
+    case corvana::CommandLine::Command::Run:
+    case corvana::CommandLine::Command::Play:
+        return RunSession(commandLine.session);
+    }
+    return 1;
+}
