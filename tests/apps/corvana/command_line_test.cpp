@@ -1,0 +1,201 @@
+#include "corvana/CommandLine.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using corvana::CommandLine;
+using corvana::ParseCommandLine;
+using corvana::SettingAssignment;
+using corvana::SourceSpec;
+
+CommandLine Parse(const QStringList& arguments) {
+    CommandLine commandLine;
+    QString error;
+    EXPECT_TRUE(ParseCommandLine(arguments, &commandLine, &error)) << error.toStdString();
+    return commandLine;
+}
+
+TEST(CommandLineParse, RunWithoutOptionsRecordsTheDemoSceneInCameraOne) {
+    const CommandLine line = Parse({"run"});
+    EXPECT_EQ(line.command, CommandLine::Command::Run);
+    ASSERT_EQ(line.session.workspaces.size(), 1u);
+    EXPECT_EQ(line.session.workspaces[0].name, "Camera 1");
+    EXPECT_EQ(line.session.workspaces[0].source.kind, SourceSpec::Kind::Demo);
+    EXPECT_EQ(line.session.workspaces[0].source.demo.width, 640u);
+    EXPECT_EQ(line.session.recording.outputFolder, "recordings");
+    EXPECT_FALSE(line.session.recording.prePost);
+    EXPECT_FALSE(line.session.fast);
+    EXPECT_FALSE(line.session.playback);
+}
+
+TEST(CommandLineParse, RunTakesEveryOptionWithItsValueAfterASpaceOrAnEqualsSign) {
+    const CommandLine line = Parse({"run", "--workspace", "Left=demo:seed=3,size=320x200,fps=60,mono16",
+                                    "--workspace=Right=/dev/video2", "--workspace", "Clip=clips/a b.mkv", "--plugins",
+                                    "p", "--settings=s.ini", "--set", "TriggerType=4", "--set", "Left.MaxGrayLevel=12.5",
+                                    "--frames", "90", "--record-limit-seconds=2.5", "--pre", "0", "--post", "7",
+                                    "--output", "out", "--fast", "--log", "log.jsonl"});
+    const corvana::SessionOptions& s = line.session;
+    ASSERT_EQ(s.workspaces.size(), 3u);
+    const corvana::DemoOptions& demo = s.workspaces[0].source.demo;
+    EXPECT_EQ(demo.seed, 3u);
+    EXPECT_EQ(demo.width, 320u);
+    EXPECT_EQ(demo.height, 200u);
+    EXPECT_EQ(demo.frameRate, 60.0);
+    EXPECT_TRUE(demo.mono16);
+    EXPECT_EQ(s.workspaces[1].source.kind, SourceSpec::Kind::Camera);
+    EXPECT_EQ(s.workspaces[2].source.kind, SourceSpec::Kind::File);
+    EXPECT_EQ(s.workspaces[2].source.path, "clips/a b.mkv");
+    EXPECT_EQ(s.pluginsFolder, "p");
+    EXPECT_EQ(s.settingsFile, "s.ini");
+    ASSERT_EQ(s.settings.size(), 2u);
+    EXPECT_EQ(s.settings[1].workspace, "Left");
+    EXPECT_EQ(s.settings[1].stored, 125);
+    EXPECT_EQ(s.limits.frames, 90u);
+    EXPECT_EQ(s.recording.limitSeconds, 2.5);
+    EXPECT_TRUE(s.recording.prePost);
+    EXPECT_EQ(s.recording.preFrames, 0u);
+    EXPECT_EQ(s.recording.postFrames, 7u);
+    EXPECT_EQ(s.recording.outputFolder, "out");
+    EXPECT_TRUE(s.fast);
+    EXPECT_EQ(s.logFile, "log.jsonl");
+}
+
+TEST(CommandLineParse, PlayUsesTheSequenceEventAndRecordsNothing) {
+    const CommandLine line = Parse({"play", "seq-0001", "--name", "Camera 1", "--seconds", "3"});
+    EXPECT_EQ(line.command, CommandLine::Command::Play);
+    EXPECT_TRUE(line.session.playback);
+    ASSERT_EQ(line.session.workspaces.size(), 1u);
+    EXPECT_EQ(line.session.workspaces[0].name, "Camera 1");
+    EXPECT_EQ(line.session.workspaces[0].source.kind, SourceSpec::Kind::Sequence);
+    EXPECT_EQ(line.session.workspaces[0].source.path, "seq-0001");
+    EXPECT_TRUE(line.session.recording.outputFolder.isEmpty());
+    EXPECT_EQ(line.session.limits.seconds, 3.0);
+
+    const CommandLine exported = Parse({"export", "seq-0001", "out.mkv"});
+    EXPECT_EQ(exported.command, CommandLine::Command::Export);
+    EXPECT_EQ(exported.sequence, "seq-0001");
+    EXPECT_EQ(exported.exportFile, "out.mkv");
+}
+
+struct SettingRow {
+    const char* text;
+    const char* workspace;
+    const char* name;
+    int32_t stored;
+};
+
+TEST(CommandLineParse, SettingsAreStoredAsTheModuleStoresThem) {
+    const SettingRow rows[] = {
+        {"MaxGrayLevel=12.5", "", "MaxGrayLevel", 125},  {"AbsDiffThreshold=0.3", "", "AbsDiffThreshold", 3},
+        {"MonitorThresholdRelate=100", "", "MonitorThresholdRelate", 1000},
+        {"Broadcast=1", "", "Broadcast", 1},             {"TriggerFrames=25", "", "TriggerFrames", 25},
+        {"Color=0xFF00", "", "Color", 0xFF00},           {"Color=65280", "", "Color", 0xFF00},
+        {"Cam.A.Width=64", "Cam.A", "Width", 64},
+    };
+    for (const SettingRow& row : rows) {
+        SettingAssignment assignment;
+        QString error;
+        ASSERT_TRUE(corvana::ParseSettingAssignment(row.text, &assignment, &error)) << row.text << ": " << error.toStdString();
+        EXPECT_EQ(assignment.workspace, row.workspace) << row.text;
+        EXPECT_EQ(assignment.name, row.name) << row.text;
+        EXPECT_EQ(assignment.stored, row.stored) << row.text;
+    }
+}
+
+// ---- Bad input, through the executable -----------------------------------------------------------
+
+struct BadInput {
+    const char* name;
+    QStringList arguments;
+    const char* message;  // a part of the one line on standard error
+};
+
+class CommandLineErrors : public testing::TestWithParam<BadInput> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        QFile junk(dir_.filePath("junk.mkv"));
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("this is not a video");
+        junk.close();
+        QFile file(dir_.filePath("afile"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(QDir().mkpath(dir_.filePath("noplugins")));
+    }
+
+    // The names of every file and folder in the test folder.
+    QStringList Contents() const {
+        QStringList names;
+        QDirIterator it(dir_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) names << it.next();
+        names.sort();
+        return names;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_P(CommandLineErrors, GiveOneLineAndANonZeroExitAndWriteNothing) {
+    const QStringList before = Contents();
+    QProcess process;
+    process.setWorkingDirectory(dir_.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("CORVANA_DEBUG");
+    environment.insert("XDG_CONFIG_HOME", dir_.filePath("config"));  // the user's settings, were they touched
+    environment.insert("XDG_DATA_HOME", dir_.filePath("data"));
+    process.setProcessEnvironment(environment);
+    QStringList arguments = GetParam().arguments;
+    arguments.replaceInStrings("$DIR", dir_.path());
+    process.start(CORVANA_EXE, arguments);
+    ASSERT_TRUE(process.waitForFinished(60'000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith("corvana: ")) << err.toStdString();
+    EXPECT_TRUE(err.contains(GetParam().message)) << err.toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(Contents(), before);
+}
+
+const QStringList kSettings{"--settings", "$DIR/s.ini", "--plugins", CORVANA_PLUGINS_DIR};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineErrors,
+    testing::Values(
+        BadInput{"NoCommand", {}, "no command"},
+        BadInput{"UnknownCommand", {"record"}, "unknown command 'record'"},
+        BadInput{"UnknownOption", QStringList{"run", "--colour", "red"} + kSettings, "unknown option '--colour'"},
+        BadInput{"MissingValue", {"run", "--frames"}, "--frames needs a value"},
+        BadInput{"BadFrameCount", {"run", "--frames", "ten"}, "--frames 'ten'"},
+        BadInput{"FramesAndSeconds", {"run", "--frames", "5", "--seconds", "1"}, "exclude each other"},
+        BadInput{"PreWithoutPost", {"run", "--pre", "5"}, "--pre and --post go together"},
+        BadInput{"UnknownSetting", {"run", "--set", "Sensitivity=5"}, "unknown setting 'Sensitivity'"},
+        BadInput{"SettingOutOfRange", {"run", "--set", "TriggerType=9"}, "TriggerType takes a whole number from 0 to 8"},
+        BadInput{"PercentOutOfRange", {"run", "--set", "MaxGrayLevel=100.5"}, "MaxGrayLevel takes a percent"},
+        BadInput{"BooleanNotZeroOrOne", {"run", "--set", "Broadcast=yes"}, "Broadcast takes 0 or 1"},
+        BadInput{"SettingForNoWorkspace", {"run", "--set", "Left.TriggerType=1"}, "there is no workspace 'Left'"},
+        BadInput{"TwiceTheSameWorkspace", {"run", "--workspace", "A=demo", "--workspace", "A=demo"}, "given twice"},
+        BadInput{"BadWorkspaceName", {"run", "--workspace", "a/b=demo"}, "workspace name 'a/b'"},
+        BadInput{"BadDemoOption", {"run", "--workspace", "A=demo:size=big"}, "demo size 'big'"},
+        BadInput{"MissingVideo", QStringList{"run", "--workspace", "A=$DIR/none.mkv"} + kSettings, "Cannot open"},
+        BadInput{"UnreadableVideo", QStringList{"run", "--workspace", "A=$DIR/junk.mkv"} + kSettings, "Cannot open"},
+        BadInput{"UnwritableOutput", QStringList{"run", "--output", "$DIR/afile/out"} + kSettings,
+                 "cannot write to the output folder"},
+        BadInput{"UnwritableLog", QStringList{"run", "--log", "$DIR/missing/log.jsonl"} + kSettings, "cannot write the log"},
+        BadInput{"NoPlugInFolder", {"run", "--settings", "$DIR/s.ini", "--plugins", "$DIR/none"}, "no plug-in folder"},
+        BadInput{"NoModuleLibrary", {"run", "--settings", "$DIR/s.ini", "--plugins", "$DIR/noplugins"},
+                 "no module library"},
+        BadInput{"PlayOfNoSequence", QStringList{"play", "$DIR"} + kSettings, "is not a sequence"},
+        BadInput{"ExportOfNoSequence", {"export", "$DIR", "$DIR/out.mkv"}, "not a sequence"}),
+    [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+}  // namespace

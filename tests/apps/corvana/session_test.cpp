@@ -1,0 +1,316 @@
+// The host end to end: the real motion detection plug-in, loaded from the build's plug-in
+// folder, on the demo scene; frames are handed over as fast as the plug-in measures them.
+#include "corvana/Session.h"
+
+#include "HostTestSupport.h"
+#include "MediaTestSupport.h"
+#include "corvana/DemoSource.h"
+#include "corvana/HeadlessHost.h"
+#include "corvana/SequenceStore.h"
+#include "platform/ProfileStore.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+using corvana::DemoOptions;
+using corvana::DemoSource;
+using corvana::RecordingRecord;
+using corvana::Session;
+using corvana::SessionOptions;
+using corvana::SourceSpec;
+using corvana::WorkspaceReport;
+using host_test::EventsNamed;
+using host_test::ReadLog;
+
+constexpr int kFrames = 60;
+const QRect kRoi(100, 60, 120, 120);
+
+DemoOptions Demo(uint64_t seed = 1) {
+    DemoOptions demo;
+    demo.width = 320;
+    demo.height = 240;
+    demo.frameRate = 10.0;  // object 0 enters the frame at frame 20, the ROI some 15 frames later
+    demo.seed = seed;
+    return demo;
+}
+
+// The frame of `demo` stamped `micros`, or -1.
+int64_t FrameAt(const DemoSource& demo, int64_t micros) {
+    for (int64_t i = 0; i < kFrames; ++i)
+        if (demo.FrameTimeMicros(static_cast<uint64_t>(i)) == micros) return i;
+    return -1;
+}
+
+bool Overlaps(const DemoSource& demo, int64_t frame) {
+    for (const corvana::DemoObject& object : demo.ObjectsAt(static_cast<uint64_t>(frame)))
+        if (object.rect.intersects(kRoi)) return true;
+    return false;
+}
+
+class HostSession : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        previousDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());  // the plug-in's reference images
+    }
+    void TearDown() override {
+        if (previousDataHome_.isEmpty()) qunsetenv("XDG_DATA_HOME");
+        else qputenv("XDG_DATA_HOME", previousDataHome_);
+    }
+
+    // Workspaces on the demo scene whose module starts recording (TriggerType 1) once an object
+    // has moved in the ROI for `triggerFrames` frames: absolute difference with the previous
+    // frame, pixels changing by more than 10 %, on more than 1 % of the ROI.
+    SessionOptions Options(const std::vector<std::pair<QString, uint64_t>>& workspaces, int triggerFrames = 1) {
+        SessionOptions options;
+        for (const auto& [name, seed] : workspaces) {
+            SourceSpec source;
+            source.demo = Demo(seed);
+            options.workspaces.push_back({name, source});
+        }
+        options.pluginsFolder = CORVANA_PLUGINS_DIR;
+        options.settingsFile = SettingsFile();
+        options.logFile = LogFile();
+        options.recording.outputFolder = dir_.filePath("out");
+        options.limits.frames = kFrames;
+        options.fast = true;
+        for (const QString& setting :
+             {QStringLiteral("TriggerType=1"), QStringLiteral("TriggerFrames=%1").arg(triggerFrames),
+              QStringLiteral("MotionDetectionMode=1"), QStringLiteral("RefByPrevious=1"),
+              QStringLiteral("AbsDiffThreshold=10"), QStringLiteral("MonitorThresholdRelate=1"),
+              QStringLiteral("OffsetX=%1").arg(kRoi.x()), QStringLiteral("OffsetY=%1").arg(kRoi.y()),
+              QStringLiteral("Width=%1").arg(kRoi.width()), QStringLiteral("Height=%1").arg(kRoi.height())})
+            Set(options, setting);
+        return options;
+    }
+    static void Set(SessionOptions& options, const QString& text) {
+        corvana::SettingAssignment assignment;
+        QString error;
+        ASSERT_TRUE(corvana::ParseSettingAssignment(text, &assignment, &error)) << error.toStdString();
+        options.settings.push_back(assignment);
+    }
+    static void Prepare(Session& session) {
+        QString error;
+        ASSERT_TRUE(session.Prepare(&error)) << error.toStdString();
+    }
+    static void Run(Session& session) {
+        QString error;
+        ASSERT_TRUE(session.Run(&error)) << error.toStdString();
+    }
+    QString SettingsFile() const { return dir_.filePath("settings.ini"); }
+    QString LogFile() const { return dir_.filePath("log.jsonl"); }
+    // Runs `corvana` with these arguments and waits for it.
+    QProcess* StartCorvana(const QStringList& arguments) {
+        process_ = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", dir_.filePath("data"));
+        environment.remove("CORVANA_DEBUG");
+        process_->setProcessEnvironment(environment);
+        process_->setWorkingDirectory(dir_.path());
+        process_->start(CORVANA_EXE, arguments);
+        return process_.get();
+    }
+
+    QTemporaryDir dir_;
+    QByteArray previousDataHome_;
+    std::unique_ptr<QProcess> process_;
+};
+
+TEST_F(HostSession, RecordingStartsWithinTriggerFramesOfTheFirstObjectEnteringTheRoi) {
+    constexpr int kTriggerFrames = 3;
+    SessionOptions options = Options({{"Cam", 1}}, kTriggerFrames);
+    options.recording.limitFrames = 5;
+    Session session(options);
+    Prepare(session);
+    Run(session);
+
+    DemoSource demo(Demo());
+    ASSERT_TRUE(demo.Open());
+    const std::optional<uint64_t> entering = demo.FirstFrameOverlapping(kRoi, 0, kFrames);
+    ASSERT_TRUE(entering.has_value());
+    const WorkspaceReport& report = session.Reports().at(0);
+    EXPECT_EQ(report.delivered, static_cast<uint64_t>(kFrames));
+    EXPECT_EQ(report.reason, corvana::EndReason::FrameLimit);
+    ASSERT_GE(report.dropped, 0);
+    ASSERT_FALSE(report.recordings.empty());
+    const RecordingRecord& first = report.recordings.front();
+    EXPECT_EQ(first.kind, "recording");
+    EXPECT_EQ(first.frames, 5u);
+    EXPECT_EQ(first.stopReason, "limit");
+    // The frame that completed the trigger is the first one recorded.
+    const int64_t started = FrameAt(demo, first.firstMicros);
+    EXPECT_GE(started, static_cast<int64_t>(*entering));
+    EXPECT_LE(started, static_cast<int64_t>(*entering) + kTriggerFrames + report.dropped);
+
+    corvana::SequenceReader reader(first.folder);
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.FrameCount(), 5u);
+    EXPECT_EQ(reader.FrameTimeMicros(0), first.firstMicros);
+
+    const QList<QJsonObject> log = ReadLog(LogFile());
+    EXPECT_EQ(EventsNamed(log, "detection on").size(), 1);
+    ASSERT_FALSE(EventsNamed(log, "recording started").isEmpty());
+    EXPECT_EQ(EventsNamed(log, "recording started")[0].value("sequence").toString(), first.folder);
+    const QJsonObject stopped = EventsNamed(log, "recording stopped").value(0);
+    EXPECT_EQ(stopped.value("frames").toInt(), 5);
+    EXPECT_EQ(stopped.value("reason").toString(), "limit");
+    const QJsonObject ended = EventsNamed(log, "source ended").value(0);
+    EXPECT_EQ(ended.value("workspace").toString(), "Cam");
+    EXPECT_EQ(ended.value("delivered").toInt(), kFrames);
+    EXPECT_EQ(ended.value("dropped").toInt(), report.dropped);
+}
+
+TEST_F(HostSession, MarkFrameBookmarksTheSavedImagesWhileTheObjectMovesInTheRoi) {
+    SessionOptions options = Options({{"Cam", 1}});
+    Set(options, "TriggerType=5");
+    Session session(options);
+    Prepare(session);
+    session.Host()->Workspaces().at(0)->StartRecording();  // the whole run is recorded
+    Run(session);
+
+    const RecordingRecord record = session.Reports().at(0).recordings.at(0);
+    corvana::SequenceReader reader(record.folder);
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.FrameCount(), static_cast<uint32_t>(kFrames));
+    DemoSource demo(Demo());
+    ASSERT_TRUE(demo.Open());
+    const std::vector<CSequenceEvent>& bookmarks = reader.Bookmarks();
+    ASSERT_FALSE(bookmarks.empty());
+    EXPECT_EQ(record.bookmarks, bookmarks.size());
+    EXPECT_EQ(EventsNamed(ReadLog(LogFile()), "bookmark added").size(), static_cast<qsizetype>(bookmarks.size()));
+    for (const CSequenceEvent& bookmark : bookmarks) {
+        const int64_t frame = bookmark.framePosition;
+        EXPECT_EQ(bookmark.name, "MotionDetection Event");
+        // Motion against the previous frame: the object is in the ROI now or was a frame ago.
+        EXPECT_TRUE(Overlaps(demo, frame) || Overlaps(demo, frame - 1)) << "bookmark at frame " << frame;
+        const int64_t micros = demo.FrameTimeMicros(static_cast<uint64_t>(frame));
+        EXPECT_EQ(bookmark.seconds, micros / 1'000'000) << "frame " << frame;
+        EXPECT_EQ(bookmark.milliseconds, micros / 1'000 % 1'000) << "frame " << frame;
+    }
+}
+
+TEST_F(HostSession, BroadcastStartsRecordingInBothWorkspaces) {
+    SessionOptions options = Options({{"A", 1}, {"B", 2}});
+    options.recording.limitFrames = 5;
+    Set(options, "A.Broadcast=1");
+    Set(options, "B.TriggerType=0");  // B's own module never acts
+    Session session(options);
+    Prepare(session);
+    Run(session);
+
+    for (const WorkspaceReport& report : session.Reports()) {
+        ASSERT_FALSE(report.recordings.empty()) << report.name.toStdString();
+        for (const RecordingRecord& record : report.recordings) {
+            EXPECT_EQ(record.kind, "recording");
+            EXPECT_TRUE(record.folder.contains(QStringLiteral("/%1-").arg(report.name))) << record.folder.toStdString();
+        }
+    }
+}
+
+TEST_F(HostSession, PlaybackFiresTheSequenceEventForEveryRecordedFrame) {
+    constexpr int kRecorded = 12;
+    const QString sequence = dir_.filePath("recorded");
+    {
+        DemoOptions small = Demo();
+        small.width = 160;
+        small.height = 120;
+        DemoSource demo(small);
+        ASSERT_TRUE(demo.Open());
+        corvana::SequenceWriter writer;
+        ASSERT_TRUE(writer.Open(sequence));
+        media_test::ImagePtr frame = media_test::NewImage();
+        for (int i = 0; i < kRecorded; ++i) {
+            ASSERT_EQ(demo.ReadFrame(*frame), corvana::ReadStatus::Frame);
+            ASSERT_EQ(writer.AppendFrame(*frame), corvana::SaveResult::Saved);
+        }
+        writer.Close();
+    }
+    SessionOptions options = Options({});
+    options.playback = true;
+    options.recording = {};
+    options.limits = {};
+    options.workspaces.push_back({"Playback", SourceSpec{SourceSpec::Kind::Sequence, {}, sequence}});
+    Session session(options);
+    Prepare(session);
+    auto notebook = std::make_shared<host_test::Notebook>();
+    session.Host()->AddModule(session.Host()->Workspaces().at(0), new host_test::ObserverModule(notebook));
+    Run(session);
+
+    corvana::SequenceReader reader(sequence);
+    ASSERT_TRUE(reader.Open());
+    std::vector<int64_t> recorded;
+    for (uint32_t i = 0; i < reader.FrameCount(); ++i) recorded.push_back(reader.FrameTimeMicros(i));
+    EXPECT_EQ(notebook->ImageTimes(), recorded);
+    const WorkspaceReport& report = session.Reports().at(0);
+    EXPECT_EQ(report.delivered, static_cast<uint64_t>(kRecorded));
+    EXPECT_EQ(report.reason, corvana::EndReason::EndOfStream);
+    // The plug-in measured every frame, so it listened to the sequence event for this run ...
+    EXPECT_EQ(report.dropped, 0);
+    // ... and listens to the camera again afterwards.
+    platform::CSettingsProfileStore profile(SettingsFile());
+    EXPECT_EQ(profile.GetProfileNumber(corvana::ModuleSettingsSection("Playback"), "SourceFromCamera", -1), 1);
+}
+
+TEST_F(HostSession, ExportWritesAVideoThatFfmpegReadsWithTheSameFrameCount) {
+    if (!media_test::HaveFfmpegTools()) GTEST_SKIP() << "FFmpeg's command-line tools are not installed";
+    SessionOptions options = Options({{"Cam", 1}});
+    options.limits.frames = 9;
+    Set(options, "TriggerType=0");
+    Session session(options);
+    Prepare(session);
+    session.Host()->Workspaces().at(0)->StartRecording();
+    Run(session);
+    const QString sequence = session.Reports().at(0).recordings.at(0).folder;
+
+    const QString video = dir_.filePath("out.mkv");
+    QProcess* corvana = StartCorvana({"export", sequence, video});
+    ASSERT_TRUE(corvana->waitForFinished(60'000));
+    ASSERT_EQ(corvana->exitCode(), 0) << corvana->readAllStandardError().toStdString();
+    const QByteArray frames = media_test::RunTool(
+        "ffprobe", {"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", video});
+    EXPECT_EQ(frames.trimmed(), "9");
+}
+
+TEST_F(HostSession, CtrlCFinishesTheOpenSequence) {
+    // A mean gray of at least 0 % always holds: recording starts with the first frame measured.
+    QProcess* corvana = StartCorvana({"run", "--workspace", "Cam=demo:size=160x120,fps=20", "--settings", SettingsFile(),
+                                      "--plugins", CORVANA_PLUGINS_DIR, "--set", "MotionDetectionMode=0", "--set",
+                                      "MaxGrayLevel=0", "--set", "TriggerType=1", "--output", dir_.filePath("out"),
+                                      "--log", LogFile()});
+    ASSERT_TRUE(corvana->waitForStarted());
+    // Wait until the recording holds a few frames.
+    const auto recordedFrames = [&] {
+        const QJsonObject started = EventsNamed(ReadLog(LogFile()), "recording started").value(0);
+        corvana::SequenceReader reader(started.value("sequence").toString());
+        return started.isEmpty() || !reader.Open() ? 0u : reader.FrameCount();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (recordedFrames() < 3 && std::chrono::steady_clock::now() < deadline && corvana->state() == QProcess::Running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GE(recordedFrames(), 3u) << corvana->readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(corvana->processId()), SIGINT), 0);
+    ASSERT_TRUE(corvana->waitForFinished(60'000));
+
+    EXPECT_EQ(corvana->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(corvana->exitCode(), 0) << corvana->readAllStandardError().toStdString();
+    EXPECT_TRUE(corvana->readAllStandardOutput().contains("stopped: end of run"));
+    const QList<QJsonObject> log = ReadLog(LogFile());
+    const QJsonObject stopped = EventsNamed(log, "recording stopped").value(0);
+    EXPECT_EQ(stopped.value("reason").toString(), "end of run");
+    EXPECT_EQ(EventsNamed(log, "source ended").value(0).value("reason").toString(), "stopped");
+    corvana::SequenceReader reader(stopped.value("sequence").toString());
+    ASSERT_TRUE(reader.Open()) << reader.LastError().toStdString();
+    EXPECT_GT(reader.FrameCount(), 0u);
+    EXPECT_EQ(reader.FrameCount(), static_cast<uint32_t>(stopped.value("frames").toInt()));
+}
+
+}  // namespace
