@@ -238,14 +238,14 @@ TEST_F(Workspace, RecordingOperationsFromAnotherThreadLeaveEverySequenceWhole) {
     HostWorkspace& ws = MakeRecording();
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        while (!done) {
+        for (int i = 0; i < 50; ++i) {
             if (ws.CanStartRecording()) ws.StartRecording();
             std::this_thread::yield();
             if (ws.CanStopRecording()) ws.StopRecording();
         }
+        done = true;
     });
-    Deliver(0, 300);
-    done = true;
+    for (int k = 0; !done; ++k) Deliver(k, 1);
     worker.join();
     ws.FinishRecording();
 
