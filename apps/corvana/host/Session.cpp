@@ -281,19 +281,15 @@ QString Session::ProgressLine() {
 // ---- Summary ----------------------------------------------------------------------------------
 
 QString SummaryText(const std::vector<WorkspaceReport>& reports) {
-    QString text;
+    QString text = QStringLiteral("Times are seconds from each workspace's first frame, by the frames' timestamps.\n");
     for (const WorkspaceReport& report : reports) {
-        text += QStringLiteral("%1: %2 (%3x%4 %5)\n")
-                    .arg(report.name, report.source)
-                    .arg(report.format.width)
-                    .arg(report.format.height)
-                    .arg(FormatName(report.format.format));
-        text += QStringLiteral("  %1 frames delivered, %2; ended: %3%4\n")
-                    .arg(report.delivered)
-                    .arg(report.dropped < 0 ? QStringLiteral("dropped frames not known")
-                                            : QStringLiteral("%1 dropped by the plug-in").arg(report.dropped))
-                    .arg(EndReasonText(report.reason))
-                    .arg(report.error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(report.error));
+        QString format = QStringLiteral("%1x%2 %3").arg(report.format.width).arg(report.format.height).arg(FormatName(report.format.format));
+        if (report.format.frameRate > 0.0) format += QStringLiteral(" at %1 fps").arg(report.format.frameRate, 0, 'g', 4);
+        text += QStringLiteral("%1: %2; %3\n").arg(report.name, report.source, format);
+        const QString dropped = report.dropped < 0 ? QStringLiteral("dropped frames not known")
+                                                   : QStringLiteral("%1 dropped by the plug-in").arg(report.dropped);
+        text += QStringLiteral("  %1 frames delivered, %2; ended: %3").arg(report.delivered).arg(dropped, EndReasonText(report.reason));
+        text += report.error.isEmpty() ? QStringLiteral("\n") : QStringLiteral(" (%1)\n").arg(report.error);
         if (report.recordings.empty()) text += QStringLiteral("  no recordings\n");
         int number = 0;
         for (const RecordingRecord& record : report.recordings) {
@@ -301,12 +297,14 @@ QString SummaryText(const std::vector<WorkspaceReport>& reports) {
             if (record.firstMicros >= 0 && report.firstFrameMicros >= 0)
                 span = QStringLiteral("%1 to %2").arg(Seconds(record.firstMicros - report.firstFrameMicros),
                                                       Seconds(record.lastMicros - report.firstFrameMicros));
-            text += QStringLiteral("  %1. %2 %3: %4 frames, %5 bookmarks, stopped: %6\n     %7\n")
+            text += QStringLiteral("  %1 %2: %3, %4 frames, %5 bookmarks, stopped: %6\n")
+                        .arg(record.kind)
                         .arg(++number)
-                        .arg(record.kind, span)
+                        .arg(span)
                         .arg(record.frames)
                         .arg(record.bookmarks)
-                        .arg(record.stopReason, QDir::toNativeSeparators(record.folder));
+                        .arg(record.stopReason);
+            text += QStringLiteral("     %1\n").arg(QDir::toNativeSeparators(record.folder));
         }
     }
     return text;

@@ -90,13 +90,7 @@ std::unique_ptr<FrameSource> MakeSource(const SourceSpec& spec) {
 
 QString DescribeSource(const SourceSpec& spec) {
     switch (spec.kind) {
-    case SourceSpec::Kind::Demo:
-        return QStringLiteral("demo %1x%2 %3 at %4 fps, seed %5")
-            .arg(spec.demo.width)
-            .arg(spec.demo.height)
-            .arg(spec.demo.mono16 ? QStringLiteral("Mono16") : QStringLiteral("BGR24"))
-            .arg(spec.demo.frameRate)
-            .arg(spec.demo.seed);
+    case SourceSpec::Kind::Demo: return QStringLiteral("demo, seed %1").arg(spec.demo.seed);
     case SourceSpec::Kind::Camera: return QStringLiteral("camera %1").arg(spec.path);
     case SourceSpec::Kind::File: return QStringLiteral("file %1").arg(spec.path);
     case SourceSpec::Kind::Sequence: return QStringLiteral("sequence %1").arg(spec.path);

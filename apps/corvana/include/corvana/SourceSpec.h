@@ -25,7 +25,7 @@ struct SourceSpec {
 bool ParseSourceSpec(const QString& text, SourceSpec* spec, QString* error);
 // A new, not yet opened source for `spec`.
 std::unique_ptr<FrameSource> MakeSource(const SourceSpec& spec);
-// "demo 640x480 BGR24 at 30 fps", "camera /dev/video0", "file clip.mkv", "sequence seq-0001".
+// "demo, seed 1", "camera /dev/video0", "file clip.mkv", "sequence seq-0001".
 QString DescribeSource(const SourceSpec& spec);
 
 }  // namespace corvana
