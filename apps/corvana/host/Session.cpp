@@ -154,6 +154,10 @@ bool Session::WriteSettings(platform::CProfileStore& profile, QString* error) {
 // ---- Run --------------------------------------------------------------------------------------
 
 bool Session::Run(QString* error) {
+    if (host_ == nullptr) {
+        *error = QStringLiteral("the session was not prepared");
+        return false;
+    }
     host_->StartModules();
     host_->WaitUntilModulesReady();
     host_->SwitchDetectionOn();

@@ -116,6 +116,8 @@ struct BadInput {
     const char* message;  // a part of the one line on standard error
 };
 
+void PrintTo(const BadInput& row, std::ostream* out) { *out << row.name; }
+
 class CommandLineErrors : public testing::TestWithParam<BadInput> {
 protected:
     void SetUp() override {

@@ -133,6 +133,8 @@ struct LimitRow {
     double limitSeconds;
 };
 
+void PrintTo(const LimitRow& row, std::ostream* out) { *out << row.name; }
+
 class RecordingLimit : public Workspace, public testing::WithParamInterface<LimitRow> {};
 
 TEST_P(RecordingLimit, StopsTheRecordingAfterThreeFramesAndAllowsTheNext) {

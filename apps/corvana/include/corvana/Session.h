@@ -77,8 +77,8 @@ public:
     bool Prepare(QString* error);
     // The host after Prepare(), to add modules of one's own before Run().
     HeadlessHost* Host() { return host_.get(); }
-    // Runs to the end (needs a QApplication on this thread). False, with `error`, when a source
-    // failed while running; the reports are there either way.
+    // Runs to the end, once, after a successful Prepare() (needs a QApplication on this thread).
+    // False, with `error`, when a source failed while running; the reports are there either way.
     bool Run(QString* error);
     // Asks the running session to stop (interface thread).
     void Stop();
