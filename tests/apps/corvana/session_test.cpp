@@ -280,6 +280,20 @@ TEST_F(HostSession, ExportWritesAVideoThatFfmpegReadsWithTheSameFrameCount) {
     EXPECT_EQ(frames.trimmed(), "9");
 }
 
+TEST_F(HostSession, ModulesThatNeverRanKeepTheStoredSettings) {
+    SessionOptions options = Options({{"Cam", 1}});
+    Set(options, "TriggerType=4");
+    {
+        Session session(options);
+        Prepare(session);
+    }  // destroyed without running: the modules were created, never started
+    platform::CSettingsProfileStore profile(SettingsFile());
+    const QString section = corvana::ModuleSettingsSection("Cam");
+    EXPECT_EQ(profile.GetProfileNumber(section, "TriggerType", -1), 4);
+    EXPECT_EQ(profile.GetProfileNumber(section, "OffsetY", -1), kRoi.y());
+    EXPECT_EQ(profile.GetProfileNumber(section, "AbsDiffThreshold", -1), 100);
+}
+
 TEST_F(HostSession, CtrlCFinishesTheOpenSequence) {
     // A mean gray of at least 0 % always holds: recording starts with the first frame measured.
     QProcess* corvana = StartCorvana({"run", "--workspace", "Cam=demo:size=160x120,fps=20", "--settings", SettingsFile(),
