@@ -15,7 +15,7 @@ namespace {
 const QString kKindNames[2] = {QStringLiteral("recording"), QStringLiteral("pre/post")};
 // How long the frame thread waits for a watched module to measure a frame, at most and at least.
 constexpr std::chrono::steady_clock::duration kMaxModuleWait = std::chrono::seconds(5);
-constexpr std::chrono::steady_clock::duration kMinModuleWait = std::chrono::milliseconds(100);
+constexpr std::chrono::steady_clock::duration kMinModuleWait = std::chrono::seconds(1);
 // The pause between a module's measurement and the next frame.
 constexpr auto kSettle = std::chrono::microseconds(500);
 
