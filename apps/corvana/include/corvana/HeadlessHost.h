@@ -13,7 +13,6 @@
 #include "script/SetupManager.h"
 
 #include <QString>
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
