@@ -115,10 +115,11 @@ void CMotionDetectionDisplay::WorkerLoop() {
         } catch (...) {
             // A failing host call must not end the worker; the frame is simply lost.
         }
-        ++measuredFrames_;
         {
             std::lock_guard lock(DisplayLock);
             WorkerBusy = false;
+            // Counted once the worker is idle: whoever sees the count grow can hand over the next frame.
+            ++measuredFrames_;
         }
         idle_.notify_all();
     }

@@ -80,7 +80,9 @@ CMotionDetectionModule::~CMotionDetectionModule() {
         // finishes first.
         DetachImageBinding();
         UnsubscribeEvents();
-        SaveSettings();
+        // A module that never loaded its settings holds only built-in values: saving them would
+        // overwrite what the user stored.
+        if (settingsLoaded_) SaveSettings();
         if (host != nullptr) {
             if (Display != nullptr) host->RemoveDisplayItem(Display);
             if (RoiDialog != nullptr) host->HideDockedDialog(RoiDialog);
@@ -351,6 +353,7 @@ void CMotionDetectionModule::LoadSettings() {
     }
     ResetPreviousImage = true;
     ResetBackgroundImage = true;
+    settingsLoaded_ = true;
 }
 
 void CMotionDetectionModule::SaveSettings() {

@@ -111,6 +111,7 @@ private:
     void DetachImageBinding();
     void StopStartDelay();
 
+    bool settingsLoaded_ = false;  // LoadSettings has run: there is something of the user's to save
     std::thread startDelay_;  // enables commands one second after Start
     std::mutex startDelayMutex_;
     std::condition_variable startDelayWake_;

@@ -55,7 +55,7 @@ bool HeadlessHost::CreateModules(QString* error) {
 }
 
 void HeadlessHost::AddModule(HostWorkspace* workspace, CModule* module) {
-    modules_.push_back({workspace, module, false});
+    modules_.push_back({workspace, module});
     module->Attach(workspace, this);
     workspace->AddModule(module);
     module->Create();
@@ -64,10 +64,7 @@ void HeadlessHost::AddModule(HostWorkspace* workspace, CModule* module) {
 void HeadlessHost::StartModules() {
     manager_.LoadVariables();
     for (const auto& workspace : workspaces_) workspace->Core().Start();
-    for (OwnedModule& owned : modules_) {
-        owned.module->Start();
-        owned.started = true;
-    }
+    for (const OwnedModule& owned : modules_) owned.module->Start();
     started_ = std::chrono::steady_clock::now();
 }
 
@@ -111,10 +108,6 @@ int HeadlessHost::SwitchDetectionOn() {
 }
 
 void HeadlessHost::Shutdown() {
-    // A module saves its settings when it is destroyed: one that never started must load them
-    // first, or it would store its built-in defaults over them.
-    for (const OwnedModule& owned : modules_)
-        if (!owned.started) owned.module->LoadSettings();
     for (const OwnedModule& owned : modules_) owned.module->WaitForEvents();
     for (const OwnedModule& owned : modules_) {
         owned.workspace->RemoveModule(owned.module);

@@ -16,8 +16,6 @@ const QString kKindNames[2] = {QStringLiteral("recording"), QStringLiteral("pre/
 // How long the frame thread waits for a watched module to measure a frame, at most and at least.
 constexpr std::chrono::steady_clock::duration kMaxModuleWait = std::chrono::seconds(5);
 constexpr std::chrono::steady_clock::duration kMinModuleWait = std::chrono::seconds(1);
-// The pause between a module's measurement and the next frame.
-constexpr auto kSettle = std::chrono::microseconds(500);
 
 }  // namespace
 
@@ -98,8 +96,6 @@ void HostWorkspace::WaitForModules(const std::vector<uint64_t>& measuredBefore, 
     if (!measured) return;
     typicalMeasure_ = typicalMeasure_ == Clock::duration::zero() ? Clock::now() - started
                                                                    : (7 * typicalMeasure_ + (Clock::now() - started)) / 8;
-    // The worker counts a frame just before it marks itself idle: let it get there.
-    std::this_thread::sleep_for(kSettle);
 }
 
 void HostWorkspace::CancelWaits() { cancelWaits_ = true; }

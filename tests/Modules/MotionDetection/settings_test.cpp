@@ -154,3 +154,14 @@ TEST(ModuleCommands, DescriptionsAndBindingsAreTheModulesOwn) {
     EXPECT_TRUE(record.subscriber.isEmpty());
     EXPECT_EQ(h.Ws().core.querySave->Lines().count("Motion Detection:Query Save,save"), 1);
 }
+
+TEST(ModuleSettings, AModuleThatNeverLoadedItsSettingsLeavesTheStoredOnes) {
+    Harness h;
+    h.HostApp().profile.WriteProfileNumber(kSection, "TriggerType", 4);
+    CMotionDetectionModule& m = h.Module();
+    m.Attach(&h.Ws(), &h.HostApp());
+    m.Create();
+    h.Destroy(0);  // created, never started
+    EXPECT_EQ(h.HostApp().profile.GetProfileNumber(kSection, "TriggerType", -1), 4);
+    EXPECT_EQ(h.HostApp().profile.GetProfileNumber(kSection, "OffsetY", -1), -1);
+}

@@ -50,8 +50,7 @@ public:
     // Clicks the Detect button of every docked "Motion Detection" dialog whose detection is off
     // and processes interface events until detection is on. Returns the number of clicks.
     int SwitchDetectionOn();
-    // Every module: WaitForEvents, then each is destroyed (one that never started loads its
-    // settings first, since it saves them when destroyed); then the workspaces with their core
+    // Every module: WaitForEvents, then each is destroyed; then the workspaces with their core
     // modules; then the libraries are unloaded. Every frame thread must have ended.
     void Shutdown();
 
@@ -74,7 +73,6 @@ private:
     struct OwnedModule {
         HostWorkspace* workspace;
         CModule* module;
-        bool started;
     };
     void WatchDetectButton(CDockedDlg* dialog);
     ModuleProbe ProbeFor(CDockedDlg* dialog) const;
