@@ -9,7 +9,7 @@
 #include "MotionDetectionModule.h"
 #include "host/HostApplication.h"
 #include "host/SequenceEvent.h"
-#include "host/Workspace.h"
+#include "NullWorkspace.h"
 #include "platform/ProfileStore.h"
 #include "script/ParamInfo.h"
 #include "script/ScriptEvent.h"
@@ -67,7 +67,7 @@ private:
     }
 };
 
-class Workspace final : public CWorkspace {
+class Workspace final : public NullWorkspace {
 public:
     Workspace(const QString& name, CSetupManager* manager) : name_(name), manager_(manager) {
         core.Attach(this, nullptr);
@@ -87,7 +87,6 @@ public:
     }
     CSetupManager* GetSetupManager() override { return manager_; }
     QString GetName() override { return name_; }
-    int QueryState() override { return 0; }
     void EndModuleAccess() override { ++endAccess; }
     ZSequence* GetSequence() override { return hasSequence ? &sequence : nullptr; }
     void AddSequenceEvent(const CSequenceEvent& event) override {

@@ -1,7 +1,7 @@
 #include "RawImageManager.h"
 
 #include "MotionDetectionModule.h"
-#include "host/Workspace.h"
+#include "NullWorkspace.h"
 #include "platform/DebugOutput.h"
 #include "zorvex/ZImage.h"
 
@@ -17,26 +17,10 @@
 namespace {
 
 // The one thing the store asks of a workspace: its name.
-class NamedWorkspace final : public CWorkspace {
+class NamedWorkspace final : public NullWorkspace {
 public:
     explicit NamedWorkspace(QString name) : name_(std::move(name)) {}
-    void Notification4() override {}
-    void Notification5() override {}
-    void Notification27() override {}
-    CModule* FindModule(const QString&) override { return nullptr; }
-    CSetupManager* GetSetupManager() override { return nullptr; }
     QString GetName() override { return name_; }
-    int QueryState() override { return 0; }
-    void EndModuleAccess() override {}
-    ZSequence* GetSequence() override { return nullptr; }
-    void AddSequenceEvent(const CSequenceEvent&) override {}
-    bool IsActive() override { return true; }
-    bool CanStartRecording() override { return false; }
-    bool CanStopRecording() override { return false; }
-    void StartRecording() override {}
-    void StopRecording() override {}
-    bool CanTriggerPrePost() override { return false; }
-    void TriggerPrePost() override {}
 
 private:
     QString name_;

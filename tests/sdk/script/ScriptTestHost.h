@@ -4,7 +4,7 @@
 // them to a real setup manager and a real settings file in a temporary folder.
 
 #include "host/HostApplication.h"
-#include "host/Workspace.h"
+#include "NullWorkspace.h"
 #include "module/CModule.h"
 #include "platform/ProfileStore.h"
 #include "script/ScriptCommandInfo.h"
@@ -20,7 +20,7 @@
 namespace scripttest {
 
 // A workspace with a name, a module list and a setup manager; counts its notifications.
-struct Workspace : CWorkspace {
+struct Workspace : NullWorkspace {
     Workspace(const QString& workspaceName, CSetupManager* manager) : name(workspaceName), setups(manager) {}
 
     QString name;
@@ -39,17 +39,7 @@ struct Workspace : CWorkspace {
     }
     CSetupManager* GetSetupManager() override { return setups; }
     QString GetName() override { return name; }
-    int QueryState() override { return 0; }
-    void EndModuleAccess() override {}
-    ZSequence* GetSequence() override { return nullptr; }
-    void AddSequenceEvent(const CSequenceEvent&) override {}
     bool IsActive() override { return active; }
-    bool CanStartRecording() override { return false; }
-    bool CanStopRecording() override { return false; }
-    void StartRecording() override {}
-    void StopRecording() override {}
-    bool CanTriggerPrePost() override { return false; }
-    void TriggerPrePost() override {}
 };
 
 // A host application that only offers its profile store and setup manager.
