@@ -9,13 +9,18 @@ namespace bench {
 
 namespace {
 
-// Busy ticks of all CPUs: the first line of /proc/stat without idle and iowait.
-uint64_t AllBusyTicks() {
+// The first line of /proc/stat: ticks of all CPUs.
+struct CpuTicks {
+    uint64_t busy = 0;    // user, nice, system, irq, softirq
+    uint64_t stolen = 0;  // steal
+};
+
+CpuTicks AllTicks() {
     std::ifstream stat("/proc/stat");
     std::string cpu;
     uint64_t user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
-    if (!(stat >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal)) return 0;
-    return user + nice + system + irq + softirq;
+    if (!(stat >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal)) return {};
+    return {user + nice + system + irq + softirq, steal};
 }
 
 // User and system ticks of this process: fields 14 and 15 of /proc/self/stat, counted after the
@@ -35,15 +40,26 @@ uint64_t OwnTicks() {
 
 }  // namespace
 
-OtherLoad::OtherLoad() : allTicks_(AllBusyTicks()), ownTicks_(OwnTicks()), start_(std::chrono::steady_clock::now()) {}
+OtherLoad::OtherLoad() : start_(std::chrono::steady_clock::now()) {
+    const CpuTicks all = AllTicks();
+    allTicks_ = all.busy;
+    stolenTicks_ = all.stolen;
+    ownTicks_ = OwnTicks();
+}
 
 double OtherLoad::Cores() const {
-    const uint64_t all = AllBusyTicks() - allTicks_;
+    const uint64_t all = AllTicks().busy - allTicks_;
     const uint64_t own = OwnTicks() - ownTicks_;
+    return all > own ? PerSecond(all - own) : 0.0;
+}
+
+double OtherLoad::StolenCores() const { return PerSecond(AllTicks().stolen - stolenTicks_); }
+
+double OtherLoad::PerSecond(uint64_t ticks) const {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    if (seconds <= 0.0 || ticksPerSecond <= 0 || all < own) return 0.0;
-    return static_cast<double>(all - own) / static_cast<double>(ticksPerSecond) / seconds;
+    if (seconds <= 0.0 || ticksPerSecond <= 0) return 0.0;
+    return static_cast<double>(ticks) / static_cast<double>(ticksPerSecond) / seconds;
 }
 
 }  // namespace bench

@@ -6,9 +6,11 @@
 //   Paced60/...      frames fired at 60 per second for two seconds; frames the hand-over dropped
 //                    because the worker was still busy (goal: none);
 //   Allocations/...  heap allocations per frame in steady state, the host's interface thread
-//                    delivering what the worker posted between frames (goal: none);
+//                    delivering what the worker posted between frames (goal: none), and the
+//                    page faults per frame;
 //   Latency/...      from the firing to the end of the evaluation of one frame, worker idle
-//                    (the time column; fire_ms is the firing thread's part, the hand-over's copy).
+//                    (the time column is the mean; p95_ms and max_ms the slow frames; fire_ms
+//                    the firing thread's part, mostly the hand-over's copy).
 #include "AllocationCounter.h"
 #include "FramePool.h"
 #include "MotionDetectionModule.h"
@@ -24,7 +26,9 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,6 +64,13 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Page faults of the process so far that needed no disk: fresh or reclaimed pages being touched.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Fires a few frames one by one, each measured before the next, so that every buffer of the
 // measure has its size and measures 1 and 3 have their previous frame or background.
 void WarmUp(PipelineRig& rig, const FramePool& pool) {
@@ -93,6 +104,7 @@ void Fed(benchmark::State& state, MeasureSetup setup, FrameSize size) {
         const uint64_t fired1 = fired.load();
         const double wall = Seconds(Clock::now() - start);
         state.counters["other_cpus"] = load.Cores();
+        state.counters["steal_cpus"] = load.StolenCores();
         stop = true;
         feeder.join();
         rig.WaitIdle();
@@ -134,6 +146,7 @@ void Paced60(benchmark::State& state, MeasureSetup setup, FrameSize size) {
         state.counters["late"] = late;
         state.counters["max_fire_ms"] = Millis(longestFire);
         state.counters["other_cpus"] = load.Cores();
+        state.counters["steal_cpus"] = load.StolenCores();
     }
 }
 
@@ -142,12 +155,15 @@ void Allocations(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     PipelineRig rig(setup);
     WarmUp(rig, pool);
     bench::AllocationCount total;
+    long faults = 0;
     size_t frame = kWarmUpFrames;
     for (auto _ : state) {
+        const long faultsBefore = MinorFaults();
         const bench::AllocationCount before = bench::CountAllocations();
         rig.Fire(pool.Frame(frame++));
         rig.WaitIdle();
         const bench::AllocationCount after = bench::CountAllocations();
+        faults += MinorFaults() - faultsBefore;
         total.heap += after.heap - before.heap;
         total.news += after.news - before.news;
         // The interface thread's turn: repaints and window messages the worker posted.
@@ -156,6 +172,7 @@ void Allocations(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs/frame"] = static_cast<double>(total.heap) / frames;
     state.counters["news/frame"] = static_cast<double>(total.news) / frames;
+    state.counters["faults/frame"] = static_cast<double>(faults) / frames;
 }
 
 void Latency(benchmark::State& state, MeasureSetup setup, FrameSize size) {
@@ -164,7 +181,7 @@ void Latency(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     WarmUp(rig, pool);
     size_t frame = kWarmUpFrames;
     double fireMs = 0.0;
-    Clock::duration longest{};
+    std::vector<double> latencies;
     for (auto _ : state) {
         const uint64_t before = rig.MeasuredFrames();
         const Clock::time_point start = Clock::now();
@@ -177,11 +194,14 @@ void Latency(benchmark::State& state, MeasureSetup setup, FrameSize size) {
         const Clock::time_point measured = Clock::now();
         state.SetIterationTime(Seconds(measured - start));
         fireMs += Millis(fired - start);
-        longest = std::max(longest, measured - start);
+        latencies.push_back(Millis(measured - start));
         rig.WaitIdle();
     }
     state.counters["fire_ms"] = benchmark::Counter(fireMs, benchmark::Counter::kAvgIterations);
-    state.counters["max_ms"] = Millis(longest);
+    if (latencies.empty()) return;
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["p95_ms"] = latencies[latencies.size() * 95 / 100];
+    state.counters["max_ms"] = latencies.back();
 }
 
 std::string RowName(const char* kind, FrameSize size, const MeasureSetup& setup) {
