@@ -13,10 +13,8 @@
 //                    the firing thread's part, mostly the hand-over's copy).
 #include "AllocationCounter.h"
 #include "FramePool.h"
-#include "MotionDetectionModule.h"
 #include "OtherLoad.h"
 #include "PipelineRig.h"
-#include "zorvex/ZImage.h"
 
 #include <QApplication>
 #include <QCoreApplication>
