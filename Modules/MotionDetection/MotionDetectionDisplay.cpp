@@ -60,25 +60,27 @@ bool CMotionDetectionDisplay::HandOverFrame(const ZImage* frame) {
     if (frame == nullptr) return false;
     std::lock_guard lock(DisplayLock);
     if (WorkerBusy) return false;
-    if (!ZImage::CloneZImage(frame, CurrentImage)) return false;
 
+    // The worker is idle, so its gray image is free: when detection or a reference capture
+    // needs the gray frame, it is made in the same pass as the copy for display.
     CRawImageManager* reference = module_->ReferenceImage;
-    if (reference != nullptr && !reference->captured) {
-        // A capture was asked for: this frame becomes the reference, detection on or off.
-        ZImage* gray = ZImage::CreateZImage();
-        if (gray != nullptr && Detector.ConvertToGray(frame, gray)) reference->SaveRawImageManager(gray);
-        ZImage::DeleteZImage(gray);
-    }
+    const bool capture = reference != nullptr && !reference->captured;
+    const bool detecting = module_->DetectOn;
+    const bool gray = (detecting || capture) && Detector.CopyAndConvertToGray(frame, CurrentImage, GrayImage);
+    if (!gray && !ZImage::CloneZImage(frame, CurrentImage)) return false;
 
-    if (module_->DetectOn) {
+    // A capture was asked for: this frame becomes the reference, detection on or off.
+    if (capture && gray) reference->SaveRawImageManager(GrayImage);
+
+    if (!detecting) {
+        module_->MarkFramesActive = false;
+    } else if (gray) {
         WorkerBusy = true;
         {
             std::lock_guard wakeLock(wakeMutex_);
             detectReady_ = true;
         }
         wake_.notify_one();
-    } else {
-        module_->MarkFramesActive = false;
     }
     return true;
 }
@@ -126,9 +128,9 @@ void CMotionDetectionDisplay::WorkerLoop() {
 }
 
 void CMotionDetectionDisplay::MeasureFrame() {
-    // WorkerBusy keeps CurrentImage stable: the hand-over refuses frames until it is cleared.
+    // WorkerBusy keeps CurrentImage and GrayImage stable: the hand-over refuses frames until it
+    // is cleared. The hand-over made GrayImage from this frame.
     const ZImage* frame = CurrentImage;
-    if (!Detector.ConvertToGray(frame, GrayImage)) return;
 
     double value = 0.0;
     double level = 0.0;
@@ -181,8 +183,13 @@ bool CMotionDetectionDisplay::RunAbsDiff(ZImage* gray, double& value, double& le
     return Detector.AbsDiffDetect(gray, reference->GetImage(), value, level);
 }
 
+bool CMotionDetectionDisplay::PaintsOverlay() const {
+    // The overlay only serves the drawing: nothing is painted while the host does not show the item.
+    return module_->OverlayColor && shown_;
+}
+
 bool CMotionDetectionDisplay::RunEdge(const ZImage* gray, double& value) {
-    if (!module_->OverlayColor) return Detector.EdgeDetect(gray, value);
+    if (!PaintsOverlay()) return Detector.EdgeDetect(gray, value);
     if (!Detector.EdgeDetect(gray, EdgeImage, value)) return false;
     PaintOverlay();
     return true;
@@ -200,7 +207,7 @@ bool CMotionDetectionDisplay::RunAdaptiveEdge(const ZImage* gray, double& value)
         std::swap(MovedImage, PreviousImage);
     }
     bool detected;
-    if (module_->OverlayColor) {
+    if (PaintsOverlay()) {
         detected = Detector.AdaptiveEdgeDetect(gray, PreviousImage, EdgeImage, value);
         if (detected) PaintOverlay();
     } else {
@@ -244,6 +251,18 @@ void CMotionDetectionDisplay::SetItemRect(int32_t left, int32_t top, int32_t rig
 }
 
 QString CMotionDetectionDisplay::GetItemName() { return QStringLiteral("Motion Detection"); }
+
+void CMotionDetectionDisplay::ShowItem() {
+    CDisplayItem::ShowItem();
+    shown_ = true;
+}
+
+void CMotionDetectionDisplay::HideItem() {
+    CDisplayItem::HideItem();
+    shown_ = false;
+}
+
+bool CMotionDetectionDisplay::IsItemVisible() { return shown_; }
 
 const QImage* CMotionDetectionDisplay::GetItemBitmap() { return &bitmap_; }
 

@@ -44,6 +44,9 @@ public:
     // ---- Display item -----------------------------------------------------------------------
     void SetItemRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     QString GetItemName() override;
+    void ShowItem() override;
+    void HideItem() override;
+    bool IsItemVisible() override;  // any thread
     const QImage* GetItemBitmap() override;
     void Draw(QPainter* dc) override;
     void SetFitToWindow(uint8_t fit) override;
@@ -88,6 +91,7 @@ private:
     bool RunAbsDiff(ZImage* gray, double& value, double& level, bool& keepGrayAsPrevious);
     bool RunEdge(const ZImage* gray, double& value);
     bool RunAdaptiveEdge(const ZImage* gray, double& value);
+    bool PaintsOverlay() const;
     void PaintOverlay();
     void UpdateDragRect();
     display_geometry::ImagePlacement Placement() const;  // under DisplayLock
@@ -110,6 +114,7 @@ private:
     bool exitRequested_ = false;
     std::thread WorkerThread;
     std::atomic<uint64_t> measuredFrames_{0};
+    std::atomic<bool> shown_{false};  // the host shows the item (read by frame threads and the worker)
 
     QPen RoiPen;
     ZViewer Viewer;

@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 
@@ -48,10 +48,18 @@ QList<double> CChartValues::Values(int series) const {
 // ---- Chart sections -------------------------------------------------------------------------
 
 CChartSettingDlg::CChartSettingDlg(CMotionDetectionModule* module, int seriesCount, QWidget* parent)
-    : CArgSettingDlg(module, parent), values_(seriesCount), thresholds_(seriesCount, 0.0) {}
+    : CArgSettingDlg(module, parent), values_(seriesCount), thresholds_(seriesCount, 0.0) {
+    // New values are shown at most 30 times a second, on the interface thread.
+    auto* repaintTimer = new QTimer(this);
+    connect(repaintTimer, &QTimer::timeout, this, [this] {
+        if (repaintPending_.exchange(false)) update();
+    });
+    repaintTimer->start(33);
+}
 
 void CChartSettingDlg::AddValue(double value, int series) {
-    if (values_.Push(series, value)) RequestRepaint();
+    // Only a flag crosses to the interface thread: nothing is allocated per value.
+    if (values_.Push(series, value)) repaintPending_ = true;
 }
 
 void CChartSettingDlg::ClearValues(int series) {
@@ -67,18 +75,6 @@ void CChartSettingDlg::SetThreshold(double value, int series) {
     if (series < 0 || series >= static_cast<int>(thresholds_.size())) return;
     thresholds_[series] = value;
     update();
-}
-
-void CChartSettingDlg::RequestRepaint() {
-    // One repaint request in flight at a time; it runs on the interface thread.
-    if (repaintPending_.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            repaintPending_ = false;
-            update();
-        },
-        Qt::QueuedConnection);
 }
 
 // ---- Trigger section ------------------------------------------------------------------------

@@ -65,11 +65,9 @@ public:
     QList<double> Values(int series) const { return values_.Values(series); }
 
 private:
-    void RequestRepaint();
-
     CChartValues values_;
     std::vector<double> thresholds_;
-    std::atomic<bool> repaintPending_{false};
+    std::atomic<bool> repaintPending_{false};  // set by AddValue, taken by the repaint timer
 };
 
 class CMeanGraySettingDlg final : public CChartSettingDlg {

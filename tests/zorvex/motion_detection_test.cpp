@@ -396,6 +396,37 @@ TEST(ZMotionDetection, ConvertToGrayCopiesMonoImagesWithTheirDepths) {
     EXPECT_EQ(Pixels(*gray), Pixels(*mono));
 }
 
+TEST(ZMotionDetection, CopyAndConvertToGrayEqualsACloneAndAConversion) {
+    std::mt19937 rng(11);
+    ZMotionDetection d;
+    for (uint32_t format : {Z_FORMAT_BGR24, Z_FORMAT_RGB24, Z_FORMAT_BGRA32, Z_FORMAT_MONO8, Z_FORMAT_MONO16}) {
+        // 181 x 97 pixels spans two blocks and ends inside a third.
+        for (uint32_t width : {1u, 67u, 181u}) {
+            SCOPED_TRACE(::testing::Message() << "format " << format << ", width " << width);
+            ZImagePtr frame = NewImage(width, 97, format, format == Z_FORMAT_MONO16 ? 12 : 8);
+            FillRandom(*frame, rng);
+            frame->SetTimestamp(1700000000, 5, 6);
+            ZImagePtr copy = NewImage();
+            ZImagePtr gray = NewImage();
+            ZImagePtr expectedGray = NewImage();
+            ASSERT_TRUE(d.CopyAndConvertToGray(frame.get(), copy.get(), gray.get()));
+            ASSERT_TRUE(d.ConvertToGray(frame.get(), expectedGray.get()));
+            EXPECT_EQ(Pixels(*copy), Pixels(*frame));
+            EXPECT_EQ(copy->GetImageFormat(), format);
+            EXPECT_EQ(copy->GetImageBitDepthReal(), frame->GetImageBitDepthReal());
+            EXPECT_EQ(copy->GetTimestampMS(), 5);
+            EXPECT_EQ(Pixels(*gray), Pixels(*expectedGray));
+            EXPECT_EQ(gray->GetImageFormat(), expectedGray->GetImageFormat());
+            EXPECT_EQ(gray->GetTimestampUS(), 6);
+        }
+    }
+    ZImagePtr frame = NewImage(4, 4, Z_FORMAT_BGR24);
+    ZImagePtr other = NewImage();
+    EXPECT_FALSE(d.CopyAndConvertToGray(frame.get(), frame.get(), other.get()));
+    EXPECT_FALSE(d.CopyAndConvertToGray(frame.get(), other.get(), other.get()));
+    EXPECT_FALSE(d.CopyAndConvertToGray(NewImage().get(), other.get(), frame.get()));
+}
+
 TEST(ZMotionDetection, OverlayPaintsTheColourInEachFormat) {
     struct Row {
         const char* name;

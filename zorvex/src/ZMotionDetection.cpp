@@ -202,6 +202,40 @@ bool ZMotionDetection::ConvertToGray(const ZImage* src, ZImage* dst) {
     return true;
 }
 
+bool ZMotionDetection::CopyAndConvertToGray(const ZImage* src, ZImage* copy, ZImage* gray) {
+    if (!HasPixels(src) || copy == nullptr || gray == nullptr || copy == src || gray == src || copy == gray)
+        return false;
+    const uint32_t format = src->GetImageFormat();
+    if (format == Z_FORMAT_MONO8 || format == Z_FORMAT_MONO16)
+        return ZImage::CloneZImage(src, copy) && ZImage::CloneZImage(src, gray);
+    const uint32_t width = src->GetImageWidth();
+    const uint32_t height = src->GetImageHeight();
+    if (!copy->ReallocateImage(width, height, src->GetImageBitDepth(), src->GetImageBitDepthReal(), format) ||
+        !gray->ReallocateImage(width, height, 8, 8, Z_FORMAT_MONO8))
+        return false;
+    const size_t bytesPerPixel = src->GetBytesPerPixel();
+    const size_t pixels = size_t{width} * height;
+    // Blocks of 16 Ki pixels (48 or 64 KiB of colour): copied, then converted from the copy
+    // while it is in the first-level caches.
+    constexpr size_t kBlock = size_t{1} << 14;
+    const uint8_t* from = src->GetRedChannel();
+    uint8_t* to = copy->GetRedChannel();
+    uint8_t* out = gray->GetRedChannel();
+    for (size_t start = 0; start < pixels; start += kBlock) {
+        const size_t n = std::min(kBlock, pixels - start);
+        uint8_t* block = to + start * bytesPerPixel;
+        std::memcpy(block, from + start * bytesPerPixel, n * bytesPerPixel);
+        switch (format) {
+        case Z_FORMAT_BGR24: k::ConvertBgr24ToGray(block, out + start, n); break;
+        case Z_FORMAT_RGB24: k::ConvertRgb24ToGray(block, out + start, n); break;
+        default: k::ConvertBgra32ToGray(block, out + start, n); break;
+        }
+    }
+    copy->SetTimestamp(src->GetTimestamp(), src->GetTimestampMS(), src->GetTimestampUS());
+    gray->SetTimestamp(src->GetTimestamp(), src->GetTimestampMS(), src->GetTimestampUS());
+    return true;
+}
+
 bool ZMotionDetection::MeanGrayDetect(const ZImage* gray, double& value) {
     int32_t x, y, w, h;
     GetRoi(x, y, w, h);

@@ -220,3 +220,31 @@ TEST(ModuleLifetime, DestroyingAModuleWithinItsFirstSecondIsSafe) {
     h.Destroy(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
+
+TEST_F(FrameRoadTest, EdgeOverlaysArePaintedInTheColourWhileTheItemIsShown) {
+    m().MotionDetectionMode = 2;
+    m().OverlayColor = true;
+    m().Color = 0x00FF00;  // green
+    m().Display->ApplyDetectorSettings();
+    h_.DetectOn();
+    Frame frame(MakeFrame(32, 24, 20));
+    PaintSquare(frame.get(), 8, 8, 8, 250);
+    const auto greenPixels = [&] {
+        Frame shown(ZImage::CreateZImage());
+        m().Display->CopyCurrentImage(shown.get());
+        int count = 0;
+        for (size_t i = 0; i < size_t{32} * 24; ++i) {
+            const uint8_t* p = shown->GetRedChannel() + i * 3;  // B, G, R
+            count += p[0] == 0 && p[1] == 255 && p[2] == 0;
+        }
+        return count;
+    };
+    h_.FireAndMeasure(frame.get());
+    EXPECT_EQ(greenPixels(), 0) << "nothing painted while the host does not show the item";
+    m().Display->ShowItem();
+    h_.FireAndMeasure(frame.get());
+    EXPECT_GT(greenPixels(), 0);
+    m().MotionDetectionMode = 0;
+    h_.FireAndMeasure(frame.get());
+    EXPECT_EQ(greenPixels(), 0) << "the mean gray measure never paints";
+}

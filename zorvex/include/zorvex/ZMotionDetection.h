@@ -57,6 +57,9 @@ public:
     // of a Mono8/Mono16 image keeping its bit depths. dst keeps src's timestamp. A colour image
     // cannot be converted onto itself.
     bool ConvertToGray(const ZImage* src, ZImage* dst);
+    // copy = a full copy of src and gray = its ConvertToGray, in one pass over src (each block is
+    // converted while it is still in the cache). The three images must be distinct.
+    bool CopyAndConvertToGray(const ZImage* src, ZImage* copy, ZImage* gray);
     // Mean gray level over the ROI.
     bool MeanGrayDetect(const ZImage* gray, double& value);
     // value: ROI pixels with |a - b| > T; level: mean |a - b| over the ROI, in gray levels.
