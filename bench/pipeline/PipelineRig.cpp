@@ -41,6 +41,9 @@ PipelineRig::PipelineRig(const MeasureSetup& setup)
     module_->Start();
     module_->CommandsEnabled = true;  // without waiting out the start delay
     module_->MainDialog->OnDetect();
+    // Overlays are painted only while the host shows the display item: show it, as a user
+    // watching the overlay would.
+    if (setup.overlay) module_->Display->ShowItem();
     args_.emplace_back(&image_);
 }
 
