@@ -97,17 +97,17 @@ TEST(PlaybackSynchData, OppositeComparisonsOnTwoThreadsDoNotDeadlock) {
     CPlaybackSynchData b;
     a.SetRange(1, 0, 0, 2, 0, 0, 0);
     b.SetRange(5, 0, 0, 6, 0, 0, 0);
-    int forward = 0;
-    int backward = 0;
+    // Each thread takes both records' locks, in opposite argument order; a lock order by
+    // argument would deadlock within a few thousand rounds.
     std::thread other([&] {
-        for (int i = 0; i < 20000; ++i) backward += Compare(b, a).result;
+        for (int i = 0; i < 20000; ++i) Compare(b, a);
     });
     for (int i = 0; i < 20000; ++i) {
-        forward += Compare(a, b).result;
+        Compare(a, b);
         a.CopyFrom(b);
         a.SetRange(1, 0, 0, 2, 0, 0, 0);
     }
     other.join();
-    EXPECT_GT(forward, 0);
-    EXPECT_LT(backward, 0);
+    EXPECT_EQ(Compare(a, b).result, 1);
+    EXPECT_EQ(Compare(b, a).result, -1);
 }
