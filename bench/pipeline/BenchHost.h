@@ -5,7 +5,7 @@
 // none.
 
 #include "host/HostApplication.h"
-#include "host/Workspace.h"
+#include "NullWorkspace.h"
 #include "module/CModule.h"
 #include "platform/ProfileStore.h"
 #include "script/ParamInfo.h"
@@ -57,15 +57,13 @@ private:
 };
 
 // A workspace with the core module and the modules added to it.
-class Workspace final : public CWorkspace {
+class Workspace final : public NullWorkspace {
 public:
     Workspace(const QString& name, CSetupManager* manager) : name_(name), manager_(manager) {
         core.Attach(this, nullptr);
     }
 
     void Notification4() override { core.CompileAll(); }
-    void Notification5() override {}
-    void Notification27() override {}
     CModule* FindModule(const QString& name) override {
         if (name == core.GetName()) return &core;
         for (CModule* module : modules)
@@ -74,17 +72,7 @@ public:
     }
     CSetupManager* GetSetupManager() override { return manager_; }
     QString GetName() override { return name_; }
-    int QueryState() override { return 0; }
-    void EndModuleAccess() override {}
-    ZSequence* GetSequence() override { return nullptr; }
-    void AddSequenceEvent(const CSequenceEvent&) override {}
     bool IsActive() override { return true; }
-    bool CanStartRecording() override { return false; }
-    bool CanStopRecording() override { return false; }
-    void StartRecording() override {}
-    void StopRecording() override {}
-    bool CanTriggerPrePost() override { return false; }
-    void TriggerPrePost() override {}
 
     CoreModule core;
     std::vector<CModule*> modules;

@@ -1,6 +1,6 @@
 // Firing a script event whose script was compiled from three lines, the way the host fires its
 // image event: argument values in, three commands of a module out. Goal: under 1 µs a firing.
-#include "host/Workspace.h"
+#include "NullWorkspace.h"
 #include "module/CModule.h"
 #include "script/ScriptCommandInfo.h"
 #include "script/ScriptEvent.h"
@@ -12,26 +12,13 @@
 namespace {
 
 // A workspace that holds one module.
-struct BenchWorkspace : CWorkspace {
+struct BenchWorkspace : NullWorkspace {
     CModule* module = nullptr;
     CSetupManager* setups = nullptr;
-    void Notification4() override {}
-    void Notification5() override {}
-    void Notification27() override {}
     CModule* FindModule(const QString& name) override { return module->GetName() == name ? module : nullptr; }
     CSetupManager* GetSetupManager() override { return setups; }
     QString GetName() override { return QStringLiteral("Camera 1"); }
-    int QueryState() override { return 0; }
-    void EndModuleAccess() override {}
-    ZSequence* GetSequence() override { return nullptr; }
-    void AddSequenceEvent(const CSequenceEvent&) override {}
     bool IsActive() override { return true; }
-    bool CanStartRecording() override { return false; }
-    bool CanStopRecording() override { return false; }
-    void StartRecording() override {}
-    void StopRecording() override {}
-    bool CanTriggerPrePost() override { return false; }
-    void TriggerPrePost() override {}
 };
 
 // A module whose commands read their first parameter, as real command handlers do.
