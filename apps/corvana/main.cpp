@@ -8,11 +8,25 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Qt wants a private runtime folder; a machine without a login session has none. Give it one
+// rather than a warning on every run.
+void EnsureRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    const QByteArray folder = QByteArray("/tmp/corvana-runtime-") + QByteArray::number(getuid());
+    if (mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) return;
+    struct stat info {};
+    if (lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+        (info.st_mode & 0077) == 0)
+        qputenv("XDG_RUNTIME_DIR", folder);
+}
 
 void PrintLine(FILE* stream, const QString& line) { std::fprintf(stream, "%s\n", line.toLocal8Bit().constData()); }
 
@@ -55,6 +69,7 @@ int RunSession(const corvana::SessionOptions& options) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    EnsureRuntimeFolder();
     qInstallMessageHandler(QtMessageToDebugOutput);
     QApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
