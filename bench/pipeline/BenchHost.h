@@ -6,6 +6,7 @@
 
 #include "host/HostApplication.h"
 #include "NullWorkspace.h"
+#include "StandInCoreModule.h"
 #include "module/CModule.h"
 #include "platform/ProfileStore.h"
 #include "script/ParamInfo.h"
@@ -18,43 +19,6 @@
 #include <vector>
 
 namespace bench {
-
-// "CorvanaCore" and its events, in the host's event order.
-class CoreModule final : public CModule {
-public:
-    CoreModule() {
-        SetName(QStringLiteral("CorvanaCore"));
-        imageCaptured = Add("On Image Captured", 0, "CVarImage", "image");
-        Add("On Sequence Image Read", 1, "CVarImage", "image");
-        Add("On Query Save Image", 2, "CVarBool", "save");
-        Add("On Recording Started", 3, nullptr, nullptr);
-        Add("On Stop Recording", 4, nullptr, nullptr);
-    }
-    ~CoreModule() override {
-        for (CScriptEvent* event : owned_) delete event;
-    }
-    // Recompiles every event, as the host does after a subscription change.
-    void CompileAll() {
-        for (CScriptEvent* event : owned_) {
-            QString errorLine;
-            event->Compile(errorLine);
-        }
-    }
-
-    CScriptEvent* imageCaptured = nullptr;
-
-private:
-    CScriptEvent* Add(const char* name, int32_t id, const char* paramType, const char* paramName) {
-        auto* event = new CScriptEvent(QString::fromLatin1(name), QString(), id, this);
-        if (paramType != nullptr)
-            event->AddParamInfo(CParamInfo(QString::fromLatin1(paramType), QString::fromLatin1(paramName), QString()));
-        AddScript(event);
-        owned_.push_back(event);
-        return event;
-    }
-
-    std::vector<CScriptEvent*> owned_;
-};
 
 // A workspace with the core module and the modules added to it.
 class Workspace final : public NullWorkspace {
@@ -74,7 +38,7 @@ public:
     QString GetName() override { return name_; }
     bool IsActive() override { return true; }
 
-    CoreModule core;
+    StandInCoreModule core;
     std::vector<CModule*> modules;
 
 private:

@@ -10,6 +10,7 @@
 #include "host/HostApplication.h"
 #include "host/SequenceEvent.h"
 #include "NullWorkspace.h"
+#include "StandInCoreModule.h"
 #include "platform/ProfileStore.h"
 #include "script/ParamInfo.h"
 #include "script/ScriptEvent.h"
@@ -30,42 +31,6 @@
 #include <vector>
 
 namespace standin {
-
-class CoreModule final : public CModule {
-public:
-    CoreModule() {
-        SetName(QStringLiteral("CorvanaCore"));
-        imageCaptured = Add("On Image Captured", 0, "CVarImage", "image");
-        sequenceRead = Add("On Sequence Image Read", 1, "CVarImage", "image");
-        querySave = Add("On Query Save Image", 2, "CVarBool", "save");
-        recordingStarted = Add("On Recording Started", 3, nullptr, nullptr);
-        stopRecording = Add("On Stop Recording", 4, nullptr, nullptr);
-    }
-    ~CoreModule() override {
-        for (CScriptEvent* e : {imageCaptured, sequenceRead, querySave, recordingStarted, stopRecording}) delete e;
-    }
-    void CompileAll() {
-        for (CScriptEvent* e : {imageCaptured, sequenceRead, querySave, recordingStarted, stopRecording}) {
-            QString error;
-            e->Compile(error);
-        }
-    }
-
-    CScriptEvent* imageCaptured;
-    CScriptEvent* sequenceRead;
-    CScriptEvent* querySave;
-    CScriptEvent* recordingStarted;
-    CScriptEvent* stopRecording;
-
-private:
-    CScriptEvent* Add(const char* name, int32_t id, const char* paramType, const char* paramName) {
-        auto* event = new CScriptEvent(QString::fromLatin1(name), QString(), id, this);
-        if (paramType != nullptr)
-            event->AddParamInfo(CParamInfo(QString::fromLatin1(paramType), QString::fromLatin1(paramName), QString()));
-        AddScript(event);
-        return event;
-    }
-};
 
 class Workspace final : public NullWorkspace {
 public:
@@ -130,7 +95,7 @@ public:
         return inStart;
     }
 
-    CoreModule core;
+    StandInCoreModule core;
     std::vector<CModule*> modules;
     std::atomic<bool> recording{false};
     std::atomic<bool> refuse{false};
@@ -247,7 +212,7 @@ public:
         CVarImage variable;
         variable.SetImage(frame);
         const CParamList args{CCommandParam(&variable)};
-        CoreModule& core = workspaces_[i]->core;
+        StandInCoreModule& core = workspaces_[i]->core;
         (camera ? core.imageCaptured : core.sequenceRead)->Fire(args);
     }
 
