@@ -1,6 +1,7 @@
 #include "corvana/CommandLine.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -63,7 +64,7 @@ bool PositiveCount(const QString& name, const QString& text, uint64_t max, uint6
         *value = number;
         return true;
     }
-    *error = QStringLiteral("%1 '%2' is not a whole number from %3 to %4").arg(name, text).arg(allowZero ? 0 : 1).arg(max);
+    *error = QStringLiteral("%1 '%2' is not a whole number from %3 to %4").arg(name, text, QString::number(allowZero ? 0 : 1), QString::number(max));
     return false;
 }
 
@@ -78,15 +79,35 @@ bool PositiveSeconds(const QString& name, const QString& text, double* value, QS
     return false;
 }
 
-// A workspace name is also a profile key, a folder name and the first part of script lines.
+// True for characters that would break a line or drive the terminal: C0 and C1 controls, DEL,
+// and the Unicode line and paragraph separators.
+bool IsControl(QChar c) {
+    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+           c.category() == QChar::Separator_Paragraph;
+}
+
+// `text` with every control character written as an escape, for a message that stays one line.
+QString Printable(const QString& text) {
+    QString printable;
+    for (const QChar c : text) {
+        if (!IsControl(c)) printable += c;
+        else if (c == QLatin1Char('\n')) printable += QLatin1String("\\n");
+        else if (c == QLatin1Char('\t')) printable += QLatin1String("\\t");
+        else printable += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return printable;
+}
+
+// A workspace name is also a profile key, a folder name, the first part of script lines and part
+// of every message about the workspace.
 bool CheckWorkspaceName(const QString& name, QString* error) {
     static const QRegularExpression forbidden(QStringLiteral("[\\\\/,]"));
     if (!name.isEmpty() && !name.contains(forbidden) && !name.startsWith(QLatin1Char('*')) && name.trimmed() == name &&
-        name != QLatin1String(".") && name != QLatin1String(".."))
+        name != QLatin1String(".") && name != QLatin1String("..") && std::none_of(name.begin(), name.end(), IsControl))
         return true;
     *error = QStringLiteral("workspace name '%1' is not usable (it must not be empty, start with '*', have blanks at "
-                            "either end, or contain '\\', '/' or ',')")
-                 .arg(name);
+                            "either end, or contain '\\', '/', ',' or control characters)")
+                 .arg(Printable(name));
     return false;
 }
 

@@ -273,10 +273,8 @@ QString Session::ProgressLine() {
         }
         const int64_t recording = workspaces[i]->RecordingFrames();
         parts << QStringLiteral("%1: %2 frames %3 fps %4")
-                     .arg(workspaces[i]->GetName())
-                     .arg(frames)
-                     .arg(rates_[i], 0, 'f', 1)
-                     .arg(recording >= 0 ? QStringLiteral("REC %1").arg(recording) : QStringLiteral("idle"));
+                     .arg(workspaces[i]->GetName(), QString::number(frames), QString::number(rates_[i], 'f', 1),
+                          recording >= 0 ? QStringLiteral("REC %1").arg(recording) : QStringLiteral("idle"));
     }
     if (measure) lastRateMicros_ = now;
     return parts.join(QStringLiteral(" | "));
@@ -287,12 +285,15 @@ QString Session::ProgressLine() {
 QString SummaryText(const std::vector<WorkspaceReport>& reports) {
     QString text = QStringLiteral("Times are seconds from each workspace's first frame, by the frames' timestamps.\n");
     for (const WorkspaceReport& report : reports) {
-        QString format = QStringLiteral("%1x%2 %3").arg(report.format.width).arg(report.format.height).arg(FormatName(report.format.format));
+        QString format = QStringLiteral("%1x%2 %3").arg(QString::number(report.format.width),
+                                                        QString::number(report.format.height),
+                                                        FormatName(report.format.format));
         if (report.format.frameRate > 0.0) format += QStringLiteral(" at %1 fps").arg(report.format.frameRate, 0, 'g', 4);
         text += QStringLiteral("%1: %2; %3\n").arg(report.name, report.source, format);
         const QString dropped = report.dropped < 0 ? QStringLiteral("dropped frames not known")
                                                    : QStringLiteral("%1 dropped by the plug-in").arg(report.dropped);
-        text += QStringLiteral("  %1 frames delivered, %2; ended: %3").arg(report.delivered).arg(dropped, EndReasonText(report.reason));
+        text += QStringLiteral("  %1 frames delivered, %2; ended: %3")
+                    .arg(QString::number(report.delivered), dropped, EndReasonText(report.reason));
         text += report.error.isEmpty() ? QStringLiteral("\n") : QStringLiteral(" (%1)\n").arg(report.error);
         if (report.recordings.empty()) text += QStringLiteral("  no recordings\n");
         int number = 0;
@@ -302,12 +303,8 @@ QString SummaryText(const std::vector<WorkspaceReport>& reports) {
                 span = QStringLiteral("%1 to %2").arg(Seconds(record.firstMicros - report.firstFrameMicros),
                                                       Seconds(record.lastMicros - report.firstFrameMicros));
             text += QStringLiteral("  %1 %2: %3, %4 frames, %5 bookmarks, stopped: %6\n")
-                        .arg(record.kind)
-                        .arg(++number)
-                        .arg(span)
-                        .arg(record.frames)
-                        .arg(record.bookmarks)
-                        .arg(record.stopReason);
+                        .arg(record.kind, QString::number(++number), span, QString::number(record.frames),
+                             QString::number(record.bookmarks), record.stopReason);
             text += QStringLiteral("     %1\n").arg(QDir::toNativeSeparators(record.folder));
         }
     }

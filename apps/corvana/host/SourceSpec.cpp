@@ -37,7 +37,7 @@ bool ParseDemoOption(const QString& option, DemoOptions* demo, QString* error) {
             demo->height = height;
             return true;
         }
-        *error = QStringLiteral("demo size '%1' is not WIDTHxHEIGHT with sides of 16 to %2").arg(value).arg(kMaxDemoSide);
+        *error = QStringLiteral("demo size '%1' is not WIDTHxHEIGHT with sides of 16 to %2").arg(value, QString::number(kMaxDemoSide));
         return false;
     }
     if (key == QLatin1String("fps") && equals >= 0) {

@@ -195,7 +195,8 @@ ReadStatus FfmpegSource::Deliver(ZImage& image) {
     if (!image.ReallocateImage(width, height, target.format == Z_FORMAT_MONO16 ? 16 : 8, target.bitDepthReal,
                                target.format)) {
         av_frame_unref(&frame);
-        return Fail(QStringLiteral("Cannot decode '%1': frame of %2x%3 does not fit an image").arg(url_).arg(width).arg(height));
+        return Fail(QStringLiteral("Cannot decode '%1': frame of %2x%3 does not fit an image")
+                        .arg(url_, QString::number(width), QString::number(height)));
     }
     format_.width = width;
     format_.height = height;

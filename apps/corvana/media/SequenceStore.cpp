@@ -72,7 +72,7 @@ CSequenceEvent BookmarkFromJson(const QJsonObject& object) {
 QString NewSequenceFolder(const QString& outputFolder, const QString& name) {
     const QDir dir(outputFolder);
     for (int number = 1;; ++number) {
-        const QString folder = dir.filePath(QStringLiteral("%1-%2").arg(name).arg(number, 4, 10, QChar('0')));
+        const QString folder = dir.filePath(QStringLiteral("%1-%2").arg(name, QStringLiteral("%1").arg(number, 4, 10, QChar('0'))));
         if (!QFileInfo::exists(folder)) return folder;
     }
 }
@@ -140,10 +140,9 @@ SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
         Fail(message);
         return SaveResult::Failed;
     };
-    const QString shape = QStringLiteral("%1x%2 %3")
-                              .arg(image.GetImageWidth())
-                              .arg(image.GetImageHeight())
-                              .arg(FormatName(image.GetImageFormat()));
+    const QString shape = QStringLiteral("%1x%2 %3").arg(QString::number(image.GetImageWidth()),
+                                                        QString::number(image.GetImageHeight()),
+                                                        FormatName(image.GetImageFormat()));
     if (!headerWritten_) {
         if (image.GetImageSizeBytes() == 0) return failed(QStringLiteral("Cannot record an empty image"));
         const QJsonObject header{{"format", kFormatName},
@@ -165,11 +164,8 @@ SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
     } else if (image.GetImageWidth() != width_ || image.GetImageHeight() != height_ ||
                image.GetImageFormat() != format_ || image.GetImageBitDepthReal() != bitDepthReal_) {
         return failed(QStringLiteral("Frame %1 (%2) does not match the sequence '%3' (%4x%5 %6)")
-                          .arg(position)
-                          .arg(shape, folder_)
-                          .arg(width_)
-                          .arg(height_)
-                          .arg(FormatName(format_)));
+                          .arg(QString::number(position), shape, folder_, QString::number(width_),
+                               QString::number(height_), FormatName(format_)));
     }
     if (position == std::numeric_limits<uint32_t>::max())
         return failed(QStringLiteral("The sequence '%1' is full").arg(folder_));
@@ -179,7 +175,7 @@ SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
     const qint64 offset = qint64{position} * bytes;
     if (!frames_.seek(offset) ||
         frames_.write(reinterpret_cast<const char*>(image.GetRedChannel()), bytes) != bytes)
-        return failed(QStringLiteral("Cannot write frame %1 to '%2': %3").arg(position).arg(folder_, frames_.errorString()));
+        return failed(QStringLiteral("Cannot write frame %1 to '%2': %3").arg(QString::number(position), folder_, frames_.errorString()));
     const QByteArray line = QStringLiteral("%1,%2,%3,%4,%5\n")
                                 .arg(position)
                                 .arg(image.GetTimestamp())
@@ -191,7 +187,7 @@ SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
     if (index_.write(line) != line.size()) {
         const QString reason = index_.errorString();
         index_.resize(indexSize);  // no half line for the next one to run into
-        return failed(QStringLiteral("Cannot write frame %1 to '%2': %3").arg(position).arg(folder_, reason));
+        return failed(QStringLiteral("Cannot write frame %1 to '%2': %3").arg(QString::number(position), folder_, reason));
     }
     SetRecordingPosition(position + 1);
     return SaveResult::Saved;
@@ -338,12 +334,11 @@ bool SequenceReader::ReadIndex() {
         ok = ok && values[0] == number && values[1] >= std::numeric_limits<int32_t>::min() &&
              values[1] <= std::numeric_limits<int32_t>::max() && values[2] >= 0 && values[2] <= 999 &&
              values[3] >= 0 && values[3] <= 999 && values[4] >= 0;
-        if (!ok) return FailOpen(QStringLiteral("'%1' is damaged at line %2").arg(file.fileName()).arg(i + 1));
+        if (!ok) return FailOpen(QStringLiteral("'%1' is damaged at line %2").arg(file.fileName(), QString::number(i + 1)));
         if (frameBytes_ == 0) return FailOpen(QStringLiteral("'%1' lists frames but has no %2").arg(folder_, kHeaderFile));
         if (values[4] + frameBytes_ > dataSize) {
             platform::OutputDebugLine(QStringLiteral("'%1': the pixels of frame %2 and later are missing; reading %2 frames")
-                                          .arg(folder_)
-                                          .arg(number));
+                                          .arg(folder_, QString::number(number)));
             break;
         }
         entries_.push_back({values[1] * 1'000'000 + values[2] * 1'000 + values[3], values[4]});
@@ -370,14 +365,15 @@ bool SequenceReader::ReadFrameAt(uint32_t index, ZImage& image) {
         return false;
     }
     if (index >= entries_.size()) {
-        Fail(QStringLiteral("'%1' has no frame %2 (it holds %3)").arg(folder_).arg(index).arg(entries_.size()));
+        Fail(QStringLiteral("'%1' has no frame %2 (it holds %3)")
+                 .arg(folder_, QString::number(index), QString::number(entries_.size())));
         return false;
     }
     if (!image.ReallocateImage(format_.width, format_.height, BitDepth(format_.format), format_.bitDepthReal,
                                format_.format) ||
         !frames_.seek(entries_[index].offset) ||
         frames_.read(reinterpret_cast<char*>(image.GetRedChannel()), frameBytes_) != frameBytes_) {
-        Fail(QStringLiteral("Cannot read frame %1 of '%2': %3").arg(index).arg(folder_, frames_.errorString()));
+        Fail(QStringLiteral("Cannot read frame %1 of '%2': %3").arg(QString::number(index), folder_, frames_.errorString()));
         return false;
     }
     SetTimestampMicros(image, entries_[index].micros);

@@ -186,6 +186,11 @@ TEST_F(SequenceStore, NewSequenceFoldersAreNumberedPastTakenNames) {
     EXPECT_EQ(corvana::NewSequenceFolder(dir_.path(), "other"), dir_.filePath("other-0001"));
 }
 
+TEST_F(SequenceStore, NewSequenceFolderKeepsPercentSignsOfTheNameAsTheyAre) {
+    EXPECT_EQ(corvana::NewSequenceFolder(dir_.path(), "%2F..%2Fx"), dir_.filePath("%2F..%2Fx-0001"));
+    EXPECT_EQ(corvana::NewSequenceFolder(dir_.path(), "%1%2"), dir_.filePath("%1%2-0001"));
+}
+
 TEST_F(SequenceStore, OneWriterRecordsSequencesOneAfterAnother) {
     SequenceWriter writer;
     const std::vector<ImagePtr> frames = Frames(Z_FORMAT_BGR24, 8, 3);
