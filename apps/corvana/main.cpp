@@ -49,7 +49,10 @@ void OnStopSignal(int signalNumber) {
 int RunSession(const corvana::SessionOptions& options) {
     corvana::Session session(options);
     const bool terminal = isatty(STDERR_FILENO) != 0;
-    session.SetNoticeHandler([](const QString& line) { PrintLine(stderr, QStringLiteral("corvana: %1").arg(line)); });
+    session.SetNoticeHandler([terminal](const QString& line) {
+        if (terminal) std::fputs("\r\033[K", stderr);  // over the progress line
+        PrintLine(stderr, QStringLiteral("corvana: %1").arg(line));
+    });
     if (terminal)
         session.SetProgressHandler([](const QString& line) {
             std::fprintf(stderr, "\r%s\033[K", line.toLocal8Bit().constData());

@@ -113,8 +113,11 @@ void HostWorkspace::FireDueEvents() {
 }
 
 void HostWorkspace::SaveFrame(const ZImage& frame) {
-    if (prePost_ && !prePost_->Push(frame))
-        log_.Write(name_, QStringLiteral("recording error"), {{"error", prePost_->LastError()}});
+    if (prePost_ && !prePost_->Push(frame)) {
+        const QString error = prePost_->LastError();
+        log_.Write(name_, QStringLiteral("recording error"), {{"sequence", prePost_->Writer().Folder()}, {"error", error}});
+        FrameLost(prePost_->Writer().Folder(), error);
+    }
     if (!writer_.IsOpen()) return;
     const QString folder = writer_.Folder();
     if (options_.limitSeconds > 0.0) {
@@ -132,6 +135,7 @@ void HostWorkspace::SaveFrame(const ZImage& frame) {
     case SaveResult::Failed: {
         const QString error = writer_.LastError();
         log_.Write(name_, QStringLiteral("recording error"), {{"sequence", folder}, {"error", error}});
+        FrameLost(folder, error);
         StopIf(folder, error);
         break;
     }
@@ -223,6 +227,44 @@ void HostWorkspace::SetStopReason(Kind kind, const QString& reason) {
     stopReason_[kind] = reason;
 }
 
+void HostWorkspace::StartFailed(Kind kind, const QString& error) {
+    log_.Write(name_, QStringLiteral("recording error"), {{"kind", kKindNames[kind]}, {"error", error}});
+    std::lock_guard lock(statsMutex_);
+    // A plug-in asks again on the next frames: one record per distinct error, with a count.
+    for (RecordingRecord& record : records_) {
+        if (record.started || record.kind != kKindNames[kind] || record.error != error) continue;
+        ++record.attempts;
+        return;
+    }
+    RecordingRecord record;
+    record.kind = kKindNames[kind];
+    record.open = false;
+    record.started = false;
+    record.error = error;
+    record.stopReason = QStringLiteral("could not start");
+    records_.push_back(record);
+    errors_.push_back(error);
+}
+
+void HostWorkspace::FrameLost(const QString& folder, const QString& error) {
+    std::lock_guard lock(statsMutex_);
+    for (auto record = records_.rbegin(); record != records_.rend(); ++record) {
+        if (!record->started || record->folder != folder) continue;
+        ++record->framesLost;
+        if (record->error.isEmpty()) {
+            record->error = error;
+            errors_.push_back(error);
+        }
+        return;
+    }
+    errors_.push_back(error);
+}
+
+std::vector<QString> HostWorkspace::RecordingErrors() const {
+    std::lock_guard lock(statsMutex_);
+    return errors_;
+}
+
 int64_t HostWorkspace::OpenRecordFirstMicros(Kind kind) const {
     std::lock_guard lock(statsMutex_);
     return open_[kind] >= 0 ? records_[static_cast<size_t>(open_[kind])].firstMicros : -1;
@@ -246,8 +288,7 @@ bool HostWorkspace::CanStopRecording() { return writer_.IsOpen(); }
 void HostWorkspace::StartRecording() {
     std::lock_guard lock(recordMutex_);
     if (!CanStartLocked()) return;
-    if (!writer_.Open(NewSequenceFolder(options_.outputFolder, name_)))
-        log_.Write(name_, QStringLiteral("recording error"), {{"error", writer_.LastError()}});
+    if (!writer_.Open(NewSequenceFolder(options_.outputFolder, name_))) StartFailed(kRecording, writer_.LastError());
 }
 
 void HostWorkspace::StopRecording() { StopIf(QString(), QStringLiteral("plug-in")); }
@@ -272,8 +313,7 @@ void HostWorkspace::TriggerPrePost() {
                 {{"sequence", folder},
                  {"pre", static_cast<qint64>(options_.preFrames)},
                  {"post", static_cast<qint64>(options_.postFrames)}});
-    if (!prePost_->Trigger(folder))
-        log_.Write(name_, QStringLiteral("recording error"), {{"error", prePost_->LastError()}});
+    if (!prePost_->Trigger(folder)) StartFailed(kPrePost, prePost_->LastError());
 }
 
 // ---- Sequence and bookmarks --------------------------------------------------------------------

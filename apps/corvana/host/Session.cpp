@@ -175,6 +175,7 @@ bool Session::Run(QString* error) {
                                                          !options_.fast, options_.limits));
     }
     sources_.clear();
+    errorsReported_.assign(runners_.size(), 0);
     lastFrames_.assign(runners_.size(), 0);
     rates_.assign(runners_.size(), 0.0);
     lastRateMicros_ = QDateTime::currentMSecsSinceEpoch() * 1000;
@@ -188,6 +189,7 @@ bool Session::Run(QString* error) {
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (stopRequested_ || g_stopFromSignal)
             for (auto& runner : runners_) runner->Stop();
+        ReportRecordingErrors();
         if (std::all_of(runners_.begin(), runners_.end(), [](const auto& runner) { return runner->Finished(); })) {
             loop.quit();
             return;
@@ -205,6 +207,7 @@ bool Session::Run(QString* error) {
     loop.exec();
     poll.stop();
     for (auto& runner : runners_) runner->Join();
+    ReportRecordingErrors();
 
     LogFrames(QStringLiteral("source ended"), true);
     CollectReports();
@@ -218,7 +221,24 @@ bool Session::Run(QString* error) {
         *error = QStringLiteral("workspace '%1': %2").arg(report.name, report.error);
         return false;
     }
-    return true;
+    if (recordingErrors_ == 0) return true;
+    *error = recordingErrors_ == 1
+                 ? QStringLiteral("a recording failed: frames the plug-in asked to record were not stored")
+                 : QStringLiteral("%1 recording errors: frames the plug-in asked to record were not stored")
+                       .arg(recordingErrors_);
+    return false;
+}
+
+void Session::ReportRecordingErrors() {
+    const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
+    for (size_t i = 0; i < workspaces.size() && i < errorsReported_.size(); ++i) {
+        const std::vector<QString> errors = workspaces[i]->RecordingErrors();
+        for (size_t e = errorsReported_[i]; e < errors.size(); ++e) {
+            ++recordingErrors_;
+            if (notice_) notice_(QStringLiteral("workspace '%1': recording error: %2").arg(workspaces[i]->GetName(), errors[e]));
+        }
+        errorsReported_[i] = errors.size();
+    }
 }
 
 void Session::LogFrames(const QString& event, bool withEnd) {
@@ -298,6 +318,13 @@ QString SummaryText(const std::vector<WorkspaceReport>& reports) {
         if (report.recordings.empty()) text += QStringLiteral("  no recordings\n");
         int number = 0;
         for (const RecordingRecord& record : report.recordings) {
+            if (!record.started) {
+                text += QStringLiteral("  %1 %2: could not start (%3): %4\n")
+                            .arg(record.kind, QString::number(++number),
+                                 record.attempts == 1 ? QStringLiteral("once") : QStringLiteral("%1 times").arg(record.attempts),
+                                 record.error);
+                continue;
+            }
             QString span = QStringLiteral("no frames");
             if (record.firstMicros >= 0 && report.firstFrameMicros >= 0)
                 span = QStringLiteral("%1 to %2").arg(Seconds(record.firstMicros - report.firstFrameMicros),
@@ -306,6 +333,10 @@ QString SummaryText(const std::vector<WorkspaceReport>& reports) {
                         .arg(record.kind, QString::number(++number), span, QString::number(record.frames),
                              QString::number(record.bookmarks), record.stopReason);
             text += QStringLiteral("     %1\n").arg(QDir::toNativeSeparators(record.folder));
+            if (!record.error.isEmpty())
+                text += QStringLiteral("     error: %1 (%2 not stored)\n")
+                            .arg(record.error, record.framesLost == 1 ? QStringLiteral("1 frame")
+                                                                       : QStringLiteral("%1 frames").arg(record.framesLost));
         }
     }
     return text;

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace corvana {
@@ -37,11 +39,32 @@ bool RealDepthFits(uint32_t format, uint32_t bitDepthReal) {
     return format == Z_FORMAT_MONO16 ? bitDepthReal >= 9 && bitDepthReal <= 16 : bitDepthReal == 8;
 }
 
+// Writes all of `size` bytes at the file's position. A write that stops short is continued, so
+// that the system's reason for the stop (a full disk, a file size limit) reaches `reason`; Qt
+// reports a short count without one.
+bool WriteFully(QFileDevice& file, const char* data, qint64 size, QString* reason) {
+    for (qint64 done = 0; done < size;) {
+        const qint64 written = file.write(data + done, size - done);
+        if (written <= 0) {
+            *reason = written < 0 ? file.errorString() : QString::fromLocal8Bit(std::strerror(ENOSPC));
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
 // Writes `contents` to `path` so that the file is either the old one or the new one, never a mix.
 bool WriteWhole(const QString& path, const QByteArray& contents, QString* error) {
+    // Unbuffered, so that a write cut short is seen here: a buffered one would commit a torn file.
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit()) return true;
-    *error = file.errorString();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (WriteFully(file, contents.constData(), contents.size(), error) && file.commit()) return true;
+    if (error->isEmpty()) *error = file.errorString();
+    file.cancelWriting();
     return false;
 }
 
@@ -98,6 +121,7 @@ bool SequenceWriter::Open(const QString& folder) {
         std::lock_guard lock(mutex_);
         if (open_) return Fail(QStringLiteral("A sequence is already being recorded in '%1'").arg(folder_));
         const QDir dir(folder);
+        const bool existed = QFileInfo::exists(folder);
         if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
             return Fail(QStringLiteral("Cannot create the sequence folder '%1'").arg(folder));
         if (QFileInfo::exists(dir.filePath(kIndexFile)))
@@ -105,12 +129,16 @@ bool SequenceWriter::Open(const QString& folder) {
         frames_.setFileName(dir.filePath(kFramesFile));
         index_.setFileName(dir.filePath(kIndexFile));
         const auto mode = QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered;
-        if (!frames_.open(mode) || !index_.open(mode) || index_.write(kIndexHeading) != kIndexHeading.size()) {
-            const QString reason = frames_.isOpen() ? index_.errorString() : frames_.errorString();
+        QString reason;
+        if (!frames_.open(mode) || !index_.open(mode) ||
+            !WriteFully(index_, kIndexHeading.constData(), kIndexHeading.size(), &reason)) {
+            if (reason.isEmpty()) reason = frames_.isOpen() ? index_.errorString() : frames_.errorString();
             frames_.close();
             index_.close();
             QFile::remove(frames_.fileName());
             QFile::remove(index_.fileName());
+            // A folder made for this sequence goes again: no empty folder is left behind.
+            if (!existed) QDir().rmdir(folder);
             return Fail(QStringLiteral("Cannot write to the sequence folder '%1': %2").arg(folder, reason));
         }
         folder_ = folder;
@@ -173,9 +201,11 @@ SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
     // Pixels first, then the index line: a frame exists once its line is complete.
     const qint64 bytes = image.GetImageSizeBytes();
     const qint64 offset = qint64{position} * bytes;
-    if (!frames_.seek(offset) ||
-        frames_.write(reinterpret_cast<const char*>(image.GetRedChannel()), bytes) != bytes)
-        return failed(QStringLiteral("Cannot write frame %1 to '%2': %3").arg(QString::number(position), folder_, frames_.errorString()));
+    QString reason;
+    const bool seeked = frames_.seek(offset);
+    if (!seeked) reason = frames_.errorString();
+    if (!seeked || !WriteFully(frames_, reinterpret_cast<const char*>(image.GetRedChannel()), bytes, &reason))
+        return failed(QStringLiteral("Cannot write frame %1 to '%2': %3").arg(QString::number(position), folder_, reason));
     const QByteArray line = QStringLiteral("%1,%2,%3,%4,%5\n")
                                 .arg(position)
                                 .arg(image.GetTimestamp())
@@ -184,8 +214,7 @@ SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
                                 .arg(offset)
                                 .toLatin1();
     const qint64 indexSize = index_.size();
-    if (index_.write(line) != line.size()) {
-        const QString reason = index_.errorString();
+    if (!WriteFully(index_, line.constData(), line.size(), &reason)) {
         index_.resize(indexSize);  // no half line for the next one to run into
         return failed(QStringLiteral("Cannot write frame %1 to '%2': %3").arg(QString::number(position), folder_, reason));
     }

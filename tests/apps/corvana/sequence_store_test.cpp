@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -294,6 +298,71 @@ TEST_F(SequenceStore, WriterRefusesWhatItCannotStore) {
     SequenceReader reader(Folder());
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader.FrameCount(), 1u) << "the existing sequence is untouched";
+}
+
+// Files of this process stop growing at `bytes`: a write across the limit stores what fits and
+// then fails with EFBIG, as a write onto a full disk fails with ENOSPC.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(SequenceStore, AFrameCutShortByTheFileSizeLimitFailsWithTheSystemsReason) {
+    const ImagePtr frames[2] = {PatternImage(64, 48, Z_FORMAT_BGR24, 8, 1, kStart),
+                                PatternImage(64, 48, Z_FORMAT_BGR24, 8, 2, kStart + 40'000)};
+    SequenceWriter writer;
+    ASSERT_TRUE(writer.Open(Folder()));
+    {
+        ScopedFileSizeLimit limit(frames[0]->GetImageSizeBytes() * 3 / 2);  // room for one frame and a half
+        ASSERT_EQ(writer.AppendFrame(*frames[0]), SaveResult::Saved);
+        EXPECT_EQ(writer.AppendFrame(*frames[1]), SaveResult::Failed);
+    }
+    EXPECT_EQ(writer.LastError().toStdString(), QStringLiteral("Cannot write frame 1 to '%1': %2")
+                                      .arg(Folder(), QString::fromLocal8Bit(std::strerror(EFBIG))).toStdString());
+    writer.Close();
+    SequenceReader reader(Folder());
+    ASSERT_TRUE(reader.Open()) << reader.LastError().toStdString();
+    EXPECT_EQ(reader.FrameCount(), 1u) << "the cut frame is not listed";
+}
+
+TEST_F(SequenceStore, AHeaderCutShortFailsTheFrameInsteadOfLeavingATornHeader) {
+    SequenceWriter writer;
+    ASSERT_TRUE(writer.Open(Folder()));
+    {
+        ScopedFileSizeLimit limit(100);  // the index heading fits, the header does not
+        EXPECT_EQ(writer.AppendFrame(*Frames(Z_FORMAT_MONO8, 8, 1)[0]), SaveResult::Failed);
+    }
+    EXPECT_EQ(writer.LastError().toStdString(), QStringLiteral("Cannot write the header of '%1': %2")
+                                                    .arg(Folder(), QString::fromLocal8Bit(std::strerror(EFBIG)))
+                                                    .toStdString());
+    EXPECT_FALSE(QFileInfo::exists(QDir(Folder()).filePath("header.json")));
+}
+
+TEST_F(SequenceStore, ASequenceFolderThatCannotTakeItsFirstFileIsRemoved) {
+    SequenceWriter writer;
+    {
+        ScopedFileSizeLimit limit(10);  // the index heading does not fit
+        EXPECT_FALSE(writer.Open(Folder()));
+    }
+    EXPECT_EQ(writer.LastError().toStdString(), QStringLiteral("Cannot write to the sequence folder '%1': %2")
+                                      .arg(Folder(), QString::fromLocal8Bit(std::strerror(EFBIG))).toStdString());
+    EXPECT_FALSE(QFileInfo::exists(Folder()));
 }
 
 // A damaged or foreign folder: how the reader says so.

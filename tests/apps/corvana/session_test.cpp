@@ -14,8 +14,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -108,14 +111,20 @@ protected:
     }
     QString SettingsFile() const { return dir_.filePath("settings.ini"); }
     QString LogFile() const { return dir_.filePath("log.jsonl"); }
-    // Runs `corvana` with these arguments and waits for it.
-    QProcess* StartCorvana(const QStringList& arguments) {
+    // Runs `corvana` with these arguments; `fileSizeLimit` (bytes) stops its files growing past it.
+    QProcess* StartCorvana(const QStringList& arguments, rlim_t fileSizeLimit = RLIM_INFINITY) {
         process_ = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", dir_.filePath("data"));
         environment.remove("CORVANA_DEBUG");
         process_->setProcessEnvironment(environment);
         process_->setWorkingDirectory(dir_.path());
+        if (fileSizeLimit != RLIM_INFINITY)
+            process_->setChildProcessModifier([fileSizeLimit] {
+                std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            });
         process_->start(CORVANA_EXE, arguments);
         return process_.get();
     }
@@ -294,6 +303,53 @@ TEST_F(HostSession, ModulesThatNeverRanKeepTheStoredSettings) {
     EXPECT_EQ(profile.GetProfileNumber(section, "TriggerType", -1), 4);
     EXPECT_EQ(profile.GetProfileNumber(section, "OffsetY", -1), kRoi.y());
     EXPECT_EQ(profile.GetProfileNumber(section, "AbsDiffThreshold", -1), 100);
+}
+
+// A run on the demo scene whose module asks to record from the first frame it measures (a mean
+// gray of at least 0 % always holds).
+QStringList RecordingRun(const QString& workspace, const QString& settings, const QString& output, const QString& log) {
+    return {"run", "--workspace", workspace + "=demo:size=160x120,fps=20", "--settings", settings, "--plugins",
+            CORVANA_PLUGINS_DIR, "--set", "MotionDetectionMode=0", "--set", "MaxGrayLevel=0", "--set", "TriggerType=1",
+            "--output", output, "--log", log};
+}
+
+TEST_F(HostSession, ARecordingThatCannotStartIsReportedAndFailsTheRun) {
+    const QString name(251, QLatin1Char('w'));  // "<name>-0001" is too long for a folder name
+    QProcess* corvana = StartCorvana(RecordingRun(name, SettingsFile(), dir_.filePath("out"), LogFile()) +
+                                     QStringList{"--frames", "10", "--fast"});
+    ASSERT_TRUE(corvana->waitForFinished(60'000));
+    const QString err = QString::fromLocal8Bit(corvana->readAllStandardError());
+    const QString out = QString::fromLocal8Bit(corvana->readAllStandardOutput());
+
+    EXPECT_EQ(corvana->exitCode(), 1) << err.toStdString();
+    EXPECT_EQ(err.count("recording error: Cannot create the sequence folder"), 1) << "once, however often it was tried\n"
+                                                                                    << err.toStdString();
+    EXPECT_TRUE(err.endsWith("corvana: a recording failed: frames the plug-in asked to record were not stored\n"))
+        << err.toStdString();
+    EXPECT_FALSE(out.contains("no recordings")) << out.toStdString();
+    EXPECT_TRUE(out.contains("recording 1: could not start (")) << out.toStdString();
+}
+
+TEST_F(HostSession, ADiskFillingUpWhileRecordingIsReportedWithItsReasonAndFailsTheRun) {
+    constexpr rlim_t kFrameBytes = 160 * 120 * 3;
+    QProcess* corvana = StartCorvana(RecordingRun("Cam", SettingsFile(), dir_.filePath("out"), LogFile()) +
+                                         QStringList{"--frames", "12", "--fast"},
+                                     kFrameBytes * 5 / 2);
+    ASSERT_TRUE(corvana->waitForFinished(60'000));
+    const QString err = QString::fromLocal8Bit(corvana->readAllStandardError());
+    const QString out = QString::fromLocal8Bit(corvana->readAllStandardOutput());
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+
+    EXPECT_EQ(corvana->exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("workspace 'Cam': recording error: Cannot write frame 2 to '%1': %2")
+                                 .arg(dir_.filePath("out/Cam-0001"), reason)))
+        << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("     error: Cannot write frame 2 to '%1': %2 (1 frame not stored)")
+                                 .arg(QDir::toNativeSeparators(dir_.filePath("out/Cam-0001")), reason)))
+        << out.toStdString();
+    corvana::SequenceReader reader(dir_.filePath("out/Cam-0001"));
+    ASSERT_TRUE(reader.Open()) << reader.LastError().toStdString();
+    EXPECT_EQ(reader.FrameCount(), 2u);
 }
 
 TEST_F(HostSession, CtrlCFinishesTheOpenSequence) {

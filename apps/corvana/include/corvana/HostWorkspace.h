@@ -53,6 +53,10 @@ struct RecordingRecord {
     int64_t lastMicros = -1;
     bool open = true;
     QString stopReason;         // "plug-in", "limit", "post-trigger frames stored", "end of run", or the error
+    bool started = true;        // false: the sequence could not be started (`error` says why)
+    uint32_t attempts = 1;      // for one that could not be started: how often the plug-in tried
+    QString error;              // the first error; empty when every frame asked for was stored
+    uint32_t framesLost = 0;    // frames asked for that could not be stored
 };
 
 class HostWorkspace final : public CWorkspace {
@@ -90,6 +94,9 @@ public:
     // Frames in the open sequence; -1 when none is open.
     int64_t RecordingFrames() const;
     std::vector<RecordingRecord> Recordings() const;
+    // Every recording error so far, one line each, oldest first: a sequence that could not be
+    // started (once per distinct error) or the first frame a sequence could not store.
+    std::vector<QString> RecordingErrors() const;
 
     // ---- CWorkspace ----------------------------------------------------------------------------
     void Notification4() override;  // recompiles the core module's events
@@ -132,6 +139,8 @@ private:
     void FireDueEvents();
     void SetStopReason(Kind kind, const QString& reason);
     int64_t OpenRecordFirstMicros(Kind kind) const;
+    void StartFailed(Kind kind, const QString& error);
+    void FrameLost(const QString& folder, const QString& error);
 
     const QString name_;
     CSetupManager* const manager_;
@@ -152,8 +161,9 @@ private:
     SequenceWriter writer_;
     std::unique_ptr<PrePostRecorder> prePost_;
 
-    mutable std::mutex statsMutex_;  // records_, open_, stopReason_
+    mutable std::mutex statsMutex_;  // records_, open_, stopReason_, errors_
     std::vector<RecordingRecord> records_;
+    std::vector<QString> errors_;
     int open_[2] = {-1, -1};         // index in records_ of each kind's open sequence
     QString stopReason_[2];
 

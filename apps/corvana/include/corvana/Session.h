@@ -68,7 +68,8 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Receives one-line notices (a library that was skipped); default: none.
+    // Receives one-line notices (a library that was skipped, a recording error as it happens);
+    // default: none. Called on the interface thread.
     void SetNoticeHandler(std::function<void(const QString&)> handler) { notice_ = std::move(handler); }
     // Receives the progress line about four times a second while running; default: none.
     void SetProgressHandler(std::function<void(const QString&)> handler) { progress_ = std::move(handler); }
@@ -78,7 +79,8 @@ public:
     // The host after Prepare(), to add modules of one's own before Run().
     HeadlessHost* Host() { return host_.get(); }
     // Runs to the end, once, after a successful Prepare() (needs a QApplication on this thread).
-    // False, with `error`, when a source failed while running; the reports are there either way.
+    // False, with `error`, when a source failed while running or a frame the plug-in asked to
+    // record was not stored (a recording error); the reports are there either way.
     bool Run(QString* error);
     // Asks the running session to stop (interface thread).
     void Stop();
@@ -97,6 +99,7 @@ private:
     void LogFrames(const QString& event, bool withEnd);
     void CollectReports();
     void RestorePlaybackSetting();
+    void ReportRecordingErrors();
 
     SessionOptions options_;
     std::function<void(const QString&)> notice_;
@@ -107,6 +110,8 @@ private:
     std::unique_ptr<HeadlessHost> host_;
     std::vector<std::unique_ptr<FrameRunner>> runners_;
     std::vector<WorkspaceReport> reports_;
+    std::vector<size_t> errorsReported_;  // recording errors already passed to notice_, per workspace
+    size_t recordingErrors_ = 0;
     bool stopRequested_ = false;
     // The stored "SourceFromCamera" of each workspace that a playback run switched to the
     // sequence event; restored after the run.
