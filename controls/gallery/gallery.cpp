@@ -1,0 +1,106 @@
+// Renders each drawing control in a few states to PNG files, for a look at them without a host:
+//   controls_gallery [folder]        (default: "gallery" in the current folder)
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "controls/EditIntervalDlg.h"
+#include "controls/MultiThumbSlider.h"
+#include "controls/PlotCtrl.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QWidget>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QString outFolder;
+
+bool Save(QWidget& widget, const char* name) {
+    const QString path = QDir(outFolder).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+    const bool saved = widget.grab().save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+// The absolute difference dialog's chart: percent, green grid, two series and their markers.
+void SetUpChart(CPlotCtrl& chart) {
+    chart.MinValue = 0.0;
+    chart.MaxValue = 100.0;
+    chart.ValueRange = 100.0;
+    chart.PixelsPerUnit = chart.PlotHeight() / 100.0;
+    chart.Precision = 1;
+    chart.GridColor = 0x00C000;
+    chart.DrawBackground();
+    chart.AddPlot(QStringLiteral("Frames"), QStringLiteral("ROI[%]"), 0x00FFFF);
+    chart.AddPlot(QStringLiteral("Frames"), QStringLiteral("Mean Gray[%]"), 0xFFFF00);
+}
+
+bool Plots() {
+    bool ok = true;
+    CPlotCtrl empty;
+    empty.resize(300, 160);
+    SetUpChart(empty);
+    ok &= Save(empty, "plot_empty");
+
+    CPlotCtrl fed;
+    fed.resize(300, 160);
+    SetUpChart(fed);
+    fed.Plot(0)->Marker = 100.0 - 35.0;
+    fed.Plot(1)->Marker = 100.0 - 12.0;
+    for (int i = 0; i < 160; ++i) {
+        const double roi = 20.0 + 15.0 * std::sin(i / 9.0) + (i > 100 && i < 115 ? 40.0 : 0.0);
+        const double gray = 8.0 + 6.0 * std::sin(i / 5.0 + 1.0);
+        fed.SetPlotValue(roi, 0);
+        fed.SetPlotValue(gray, 1);
+    }
+    ok &= Save(fed, "plot_fed");
+
+    CPlotCtrl clipped;  // values beyond the range stay inside the frame
+    clipped.resize(300, 160);
+    SetUpChart(clipped);
+    for (int i = 0; i < 120; ++i) clipped.SetPlotValue(i % 40 < 20 ? 140.0 : -30.0, 0);
+    ok &= Save(clipped, "plot_clipped");
+    return ok;
+}
+
+bool Sliders() {
+    bool ok = true;
+    CMultiThumbSlider vertical(Qt::Vertical);
+    vertical.resize(56, 200);
+    vertical.SetRangeAndThumbs(0.0f, 100.0f, 70.0f, 30.0f);
+    ok &= Save(vertical, "slider_vertical");
+
+    CMultiThumbSlider colored(Qt::Horizontal);
+    colored.resize(260, 56);
+    colored.SetRangeAndThumbs(0.0f, 100.0f, 72.5f, 25.0f);
+    colored.SetColors({0x00C000});
+    ok &= Save(colored, "slider_horizontal");
+    return ok;
+}
+
+bool Dialogs() {
+    CEditIntervalDlg dialog;
+    dialog.Value = 42.5f;
+    dialog.Minimum = 0.0f;
+    dialog.Maximum = 100.0f;
+    dialog.show();
+    return Save(dialog, "edit_interval_dlg");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    outFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");
+    if (!QDir().mkpath(outFolder)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(outFolder));
+        return 1;
+    }
+    bool ok = Plots();
+    ok &= Sliders();
+    ok &= Dialogs();
+    return ok ? 0 : 1;
+}
