@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
         return 0;
     case corvana::CommandLine::Command::Export:
         if (!corvana::ExportSequence(commandLine.sequence, commandLine.exportFile, &error)) return Fail(error);
-        PrintLine(stdout, QStringLiteral("exported %1 to %2").arg(commandLine.sequence, commandLine.exportFile));
+        // With "-" the video is standard output: the word goes to standard error.
+        PrintLine(commandLine.exportFile == QLatin1String("-") ? stderr : stdout,
+                  QStringLiteral("exported %1 to %2").arg(commandLine.sequence, commandLine.exportFile));
         return 0;
     case corvana::CommandLine::Command::Run:
     case corvana::CommandLine::Command::Play:

@@ -10,14 +10,20 @@ extern "C" {
 }
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvana {
 namespace {
 
 constexpr AVRational kMilliseconds{1, 1'000};
+const QString kStandardOutput = QStringLiteral("-");
 
 struct Layout {
     AVPixelFormat source;   // the sequence's pixels as FFmpeg names them
@@ -59,7 +65,10 @@ public:
         }
     }
 
-    bool Run(const QString& partial);
+    // Reads the sequence's header and index.
+    bool Open();
+    // Writes the opened sequence to `target`, a file name or FFmpeg's "pipe:1".
+    bool Run(const QString& target);
     QString Error() const { return error_; }
 
 private:
@@ -122,7 +131,8 @@ bool Exporter::Setup(const QString& partial) {
                                     nullptr, nullptr, nullptr));
         if (!scale_) return Fail(QStringLiteral("cannot convert the pixels"));
     }
-    if ((result = avio_open(&muxer_->pb, partial.toUtf8().constData(), AVIO_FLAG_WRITE)) < 0)
+    const QByteArray url = partial.startsWith(QLatin1String("pipe:")) ? partial.toUtf8() : "file:" + partial.toUtf8();
+    if ((result = avio_open(&muxer_->pb, url.constData(), AVIO_FLAG_WRITE)) < 0)
         return FailAv("cannot write the file", result);
     if ((result = avformat_write_header(muxer_, nullptr)) < 0) return FailAv("cannot write the file", result);
     return true;
@@ -156,9 +166,13 @@ bool Exporter::Encode(const AVFrame* frame) {
     return true;
 }
 
-bool Exporter::Run(const QString& partial) {
+bool Exporter::Open() {
     if (!reader_.Open()) return Fail(reader_.LastError());
     if (reader_.FrameCount() == 0) return Fail(QStringLiteral("the sequence has no frames"));
+    return true;
+}
+
+bool Exporter::Run(const QString& partial) {
     if (!Setup(partial)) return false;
     ZImage* image = ZImage::CreateZImage();
     if (image == nullptr) return Fail(QStringLiteral("out of memory"));
@@ -185,25 +199,53 @@ bool Exporter::Run(const QString& partial) {
     return true;
 }
 
+
+// True when `path` exists and is not a regular file; a symbolic link counts as one, whatever it
+// points to: renaming over it would replace the link, writing through it the file it names.
+bool ExistsAndIsNotRegular(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+// True when `path` names a file inside `folder` (or the folder itself), by their real paths.
+bool IsInside(const QString& path, const QString& folder) {
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    const QFileInfo info(path);
+    const QString realParent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (realFolder.isEmpty() || realParent.isEmpty()) return false;
+    const QString realPath = QDir(realParent).filePath(info.fileName());
+    return realPath == realFolder || realPath.startsWith(realFolder + QLatin1Char('/'));
+}
+
 }  // namespace
 
 bool ExportSequence(const QString& sequenceFolder, const QString& outputFile, QString* error) {
     ffmpeg::Initialise();
+    const bool toStandardOutput = outputFile == kStandardOutput;
     const QString partial = outputFile + QStringLiteral(".partial");
+    const auto fail = [&](const QString& reason) {
+        const QString message = QStringLiteral("Cannot export '%1' to '%2': %3").arg(sequenceFolder, outputFile, reason);
+        platform::OutputDebugLine(message);
+        if (error != nullptr) *error = message;
+        return false;
+    };
+    if (toStandardOutput && isatty(STDOUT_FILENO) != 0) return fail(QStringLiteral("standard output is a terminal"));
+    if (!toStandardOutput && (ExistsAndIsNotRegular(outputFile) || ExistsAndIsNotRegular(partial)))
+        return fail(QStringLiteral("it exists and is not a regular file"));
     QString reason;
     {
         Exporter exporter(sequenceFolder);
-        if (!exporter.Run(partial)) reason = exporter.Error();
+        if (!exporter.Open()) return fail(exporter.Error());
+        if (!toStandardOutput && IsInside(outputFile, sequenceFolder))
+            return fail(QStringLiteral("it is inside the sequence folder"));
+        if (!exporter.Run(toStandardOutput ? QStringLiteral("pipe:1") : partial)) reason = exporter.Error();
     }
-    if (reason.isEmpty() &&
+    if (reason.isEmpty() && !toStandardOutput &&
         std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(outputFile).constData()) != 0)
         reason = QString::fromLocal8Bit(std::strerror(errno));
     if (reason.isEmpty()) return true;
-    QFile::remove(partial);
-    const QString message = QStringLiteral("Cannot export '%1' to '%2': %3").arg(sequenceFolder, outputFile, reason);
-    platform::OutputDebugLine(message);
-    if (error != nullptr) *error = message;
-    return false;
+    if (!toStandardOutput) QFile::remove(partial);
+    return fail(reason);
 }
 
 }  // namespace corvana

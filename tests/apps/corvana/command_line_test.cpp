@@ -130,6 +130,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
         ASSERT_TRUE(QDir().mkpath(dir_.filePath("noplugins")));
+        ASSERT_TRUE(QFile::link(dir_.filePath("afile"), dir_.filePath("link")));
     }
 
     // The names of every file and folder in the test folder.
@@ -200,7 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"NoModuleLibrary", {"run", "--settings", "$DIR/s.ini", "--plugins", "$DIR/noplugins"},
                  "no module library"},
         BadInput{"PlayOfNoSequence", QStringList{"play", "$DIR"} + kSettings, "is not a sequence"},
-        BadInput{"ExportOfNoSequence", {"export", "$DIR", "$DIR/out.mkv"}, "not a sequence"}),
+        BadInput{"ExportOfNoSequence", {"export", "$DIR", "$DIR/out.mkv"}, "not a sequence"},
+        BadInput{"ExportOverADevice", {"export", "$DIR", "/dev/null"}, "it exists and is not a regular file"},
+        BadInput{"ExportOverASymbolicLink", {"export", "$DIR", "$DIR/link"}, "it exists and is not a regular file"},
+        BadInput{"ExportOverAFolder", {"export", "$DIR", "$DIR/noplugins"}, "it exists and is not a regular file"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -154,6 +154,9 @@ TEST_P(ExportFailures, LeaveNoFileAndSayWhyInOneLine) {
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
     EXPECT_EQ(previous.readAll(), "earlier");
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"out.mkv"});
+    corvana::SequenceReader reader(Path("seq"));
+    ASSERT_TRUE(reader.Open()) << reader.LastError().toStdString();
+    EXPECT_EQ(reader.FrameCount(), 2u) << "the recording stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ExportFailureRow{"NoSequence", "nothing", "out.mkv", "'%1' is not a sequence (it has no index.csv)"},
         ExportFailureRow{"NoFrames", "empty", "out.mkv", "the sequence has no frames"},
-        ExportFailureRow{"FolderMissing", "seq", "missing/out.mkv", "cannot write the file: No such file or directory"}),
+        ExportFailureRow{"FolderMissing", "seq", "missing/out.mkv", "cannot write the file: No such file or directory"},
+        ExportFailureRow{"OverTheSequencesFrames", "seq", "seq/frames.raw", "it is inside the sequence folder"},
+        ExportFailureRow{"IntoTheSequenceByAnotherPath", "seq", "seq/../seq/./new.mkv", "it is inside the sequence folder"}),
     [](const testing::TestParamInfo<ExportFailureRow>& info) { return info.param.name; });
 
 }  // namespace

@@ -291,6 +291,29 @@ TEST_F(HostSession, ExportWritesAVideoThatFfmpegReadsWithTheSameFrameCount) {
     EXPECT_EQ(frames.trimmed(), "9");
 }
 
+TEST_F(HostSession, ExportToADashWritesTheVideoToStandardOutput) {
+    if (!media_test::HaveFfmpegTools()) GTEST_SKIP() << "FFmpeg's command-line tools are not installed";
+    SessionOptions options = Options({{"Cam", 1}});
+    options.limits.frames = 7;
+    Set(options, "TriggerType=0");
+    Session session(options);
+    Prepare(session);
+    session.Host()->Workspaces().at(0)->StartRecording();
+    Run(session);
+    const QString sequence = session.Reports().at(0).recordings.at(0).folder;
+
+    const QString video = dir_.filePath("piped.mkv");
+    process_ = std::make_unique<QProcess>();
+    process_->setStandardOutputFile(video);
+    process_->start(CORVANA_EXE, {"export", sequence, "-"});
+    ASSERT_TRUE(process_->waitForFinished(60'000));
+    ASSERT_EQ(process_->exitCode(), 0) << process_->readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(dir_.path()).entryList({"*.partial"}, QDir::Files), QStringList{});
+    const QByteArray frames = media_test::RunTool(
+        "ffprobe", {"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", video});
+    EXPECT_EQ(frames.trimmed(), "7");
+}
+
 TEST_F(HostSession, ModulesThatNeverRanKeepTheStoredSettings) {
     SessionOptions options = Options({{"Cam", 1}});
     Set(options, "TriggerType=4");

@@ -11,7 +11,10 @@
 namespace corvana {
 
 // Writes the sequence in `sequenceFolder` to `outputFile` (written aside and renamed into place,
-// so a failure leaves no partial file); false with a one-line `error` when it cannot.
+// so a failure leaves no partial file), or to standard output when `outputFile` is "-"; false
+// with a one-line `error` when it cannot. Refused, with nothing touched: an `outputFile` that
+// exists and is not a regular file (a device, a symbolic link, a folder, a FIFO), one inside the
+// sequence folder, and "-" while standard output is a terminal.
 bool ExportSequence(const QString& sequenceFolder, const QString& outputFile, QString* error = nullptr);
 
 }  // namespace corvana
