@@ -3,6 +3,7 @@
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "controls/EditIntervalDlg.h"
+#include "controls/HistogramCtrl.h"
 #include "controls/MultiThumbSlider.h"
 #include "controls/PlotCtrl.h"
 
@@ -80,6 +81,38 @@ bool Sliders() {
     return ok;
 }
 
+// The mean gray dialog's chart: labels left, newest at the right, black face, green bars, red line.
+void SetUpHistogram(CHistogramCtrl& chart) {
+    chart.SetLabelsLeft(true);
+    chart.SetNewestLeft(false);
+    chart.SetFullScale(100.0);
+    chart.SetFaceColor(0x000000);
+    chart.SetBarColor(0x00C000);
+    chart.SetThresholdColor(0x0000C0);
+}
+
+bool Histograms() {
+    bool ok = true;
+    CHistogramCtrl fed;
+    fed.resize(280, 140);
+    SetUpHistogram(fed);
+    fed.SetThreshold(62.5);
+    for (int i = 0; i < 120; ++i) fed.PushValue(45.0 + 20.0 * std::sin(i / 7.0) + (i % 17 == 0 ? 30.0 : 0.0));
+    ok &= Save(fed, "histogram_fed");
+
+    CHistogramCtrl labelled;  // a label column at the right, newest at the left, the palette's colours
+    labelled.resize(280, 140);
+    labelled.LabelsLeft = false;
+    labelled.NewestLeft = true;
+    const char* texts[] = {"100%", "75%", "50%", "25%", "0%"};
+    for (int i = 0; i < 5; ++i) labelled.SetLabel(i, QString::fromLatin1(texts[i]));
+    labelled.SetLabels(5, 40);
+    labelled.SetThreshold(20.0);
+    for (int i = 0; i < 90; ++i) labelled.PushValue(i % 30 * 3.5);
+    ok &= Save(labelled, "histogram_labelled");
+    return ok;
+}
+
 bool Dialogs() {
     CEditIntervalDlg dialog;
     dialog.Value = 42.5f;
@@ -100,6 +133,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool ok = Plots();
+    ok &= Histograms();
     ok &= Sliders();
     ok &= Dialogs();
     return ok ? 0 : 1;
