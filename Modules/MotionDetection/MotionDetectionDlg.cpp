@@ -1,115 +1,77 @@
 #include "MotionDetectionDlg.h"
 
+#include "AbsDiffSettingDlg.h"
+#include "AlarmSettingDlg.h"
+#include "DialogResources.h"
+#include "EdgeDetectionSettingDlg.h"
+#include "MeanGraySettingDlg.h"
 #include "MotionDetectionDisplay.h"
 #include "MotionDetectionModule.h"
 #include "MotionDetectionROIDlg.h"
-#include "SettingDialogs.h"
 #include "host/HostApplication.h"
 #include "module/RegisteredMessages.h"
 #include "platform/WindowMessages.h"
+#include "ui/EditEx.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 const QString kMore = QStringLiteral("More>>");
 const QString kLess = QStringLiteral("Less<<");
+
+template <typename T>
+T* Find(const CDockedDlg* dialog, int id) {
+    return qobject_cast<T*>(dialog->Control(id));
+}
 }  // namespace
 
 CMotionDetectionDlg::CMotionDetectionDlg(CMotionDetectionModule* module) : Module(module) {
-    SetDialogName(QStringLiteral("Motion Detection"));
-    SetModuleName(QStringLiteral("Motion Detection"));
-    DockOrder = 1000;
-    DockIndex = 0;
+    const QSize client = dialog_template::Build(this, resources::MainDialog);
+    InitialWidth = client.width();
+    InitialHeight = client.height();
+    for (size_t i = 0; i < kHomeControls.size(); ++i)
+        if (QWidget* control = Control(kHomeControls[i])) HomeRects[i] = control->geometry();
 
-    auto* top = new QHBoxLayout;
-    DetectButton = new QPushButton(QStringLiteral("Detect On"), this);
-    auto* source = new QGroupBox(QStringLiteral("Source Image"), this);
-    FromCameraButton = new QRadioButton(QStringLiteral("From Camera"), source);
-    FromSequenceButton = new QRadioButton(QStringLiteral("From Sequence"), source);
+    DetectButton = Find<QPushButton>(this, IDC_DETECT);
+    FromCameraButton = Find<QRadioButton>(this, IDC_FROM_CAMERA);
+    FromSequenceButton = Find<QRadioButton>(this, IDC_FROM_SEQUENCE);
+    AlgorithmList = Find<QComboBox>(this, IDC_ALGORITHM);
+    AlgorithmMoreButton = Find<QPushButton>(this, IDC_ALGORITHM_MORE);
+    TriggerLabel = Find<QLabel>(this, IDC_TRIGGER_LABEL);
+    TriggerList = Find<QComboBox>(this, IDC_TRIGGER);
+    TriggerMoreButton = Find<QPushButton>(this, IDC_TRIGGER_MORE);
+    TargetLabel = Find<QLabel>(this, IDC_TARGET_LABEL);
+    TargetList = Find<QComboBox>(this, IDC_TARGET);
+    RoiButton = Find<QPushButton>(this, IDC_ROI_BUTTON);
     FromCameraButton->setChecked(true);
-    auto* sourceLayout = new QHBoxLayout(source);
-    sourceLayout->addWidget(FromCameraButton);
-    sourceLayout->addWidget(FromSequenceButton);
-    top->addWidget(DetectButton);
-    top->addWidget(source);
 
-    auto* algorithmLabel = new QLabel(QStringLiteral("Algorithm:"), this);
-    AlgorithmList = new QComboBox(this);
+    TargetList->addItems({QStringLiteral("Self"), QStringLiteral("All Workspaces")});
+    TargetList->setCurrentIndex(-1);
     AlgorithmList->addItems({QStringLiteral("Mean Gray Value"), QStringLiteral("Absolute Difference")});
     AlgorithmList->setCurrentIndex(0);
-    AlgorithmMoreButton = new QPushButton(kMore, this);
-
-    TriggerLabel = new QLabel(QStringLiteral("Event to Trigger:"), this);
-    TriggerList = new QComboBox(this);
     TriggerList->addItems({QStringLiteral("Not Selected"), QStringLiteral("Record Start"), QStringLiteral("Record Stop"),
                            QStringLiteral("Pre/Post Continuous"), QStringLiteral("Pre/Post Once"),
                            QStringLiteral("Mark Frame"), QStringLiteral("Record Start Once"),
                            QStringLiteral("Record Stop Once"), QStringLiteral("Mark Frame Once")});
     TriggerList->setCurrentIndex(-1);
-    TriggerMoreButton = new QPushButton(kMore, this);
 
-    TargetLabel = new QLabel(QStringLiteral("Target:"), this);
-    TargetList = new QComboBox(this);
-    TargetList->addItems({QStringLiteral("Self"), QStringLiteral("All Workspaces")});
-    TargetList->setCurrentIndex(-1);
+    SetDialogName(QStringLiteral("Motion Detection"));
+    SetModuleName(QStringLiteral("Motion Detection"));
+    DockOrder = 1000;
+    DockIndex = 0;
 
-    auto* roiLabel = new QLabel(QStringLiteral("ROI Settings"), this);
-    RoiButton = new QPushButton(QStringLiteral("More >>"), this);
-
+    // Created in the order of their templates 14512, 14506, 14505, 14504, 14508.
+    AdaptiveEdgeDialog = new CAdaptiveEdgeDetectionSetting(module, this);
     EdgeDialog = new CEdgeDetectionSettingDlg(module, this);
     AbsDiffDialog = new CAbsDiffSettingDlg(module, this);
     MeanGrayDialog = new CMeanGraySettingDlg(module, this);
     TriggerDialog = new CAlarmSettingDlg(module, this);
-    AdaptiveEdgeDialog = new CAdaptiveEdgeDetectionSetting(module, this);
 
-    auto* rows = new QVBoxLayout(this);
-    rows->setSizeConstraint(QLayout::SetFixedSize);
-    rows->addLayout(top);
-    auto* algorithmRow = new QHBoxLayout;
-    algorithmRow->addWidget(algorithmLabel);
-    algorithmRow->addWidget(AlgorithmList, 1);
-    algorithmRow->addWidget(AlgorithmMoreButton);
-    rows->addLayout(algorithmRow);
-    for (QWidget* section : {static_cast<QWidget*>(MeanGrayDialog), static_cast<QWidget*>(AbsDiffDialog),
-                             static_cast<QWidget*>(EdgeDialog), static_cast<QWidget*>(AdaptiveEdgeDialog)})
-        rows->addWidget(section);
-    auto* triggerRow = new QHBoxLayout;
-    triggerRow->addWidget(TriggerLabel);
-    triggerRow->addWidget(TriggerList, 1);
-    triggerRow->addWidget(TriggerMoreButton);
-    rows->addLayout(triggerRow);
-    rows->addWidget(TriggerDialog);
-    auto* targetRow = new QHBoxLayout;
-    targetRow->addWidget(TargetLabel);
-    targetRow->addWidget(TargetList, 1);
-    rows->addLayout(targetRow);
-    auto* roiRow = new QHBoxLayout;
-    roiRow->addWidget(roiLabel);
-    roiRow->addWidget(RoiButton);
-    rows->addLayout(roiRow);
-
-    SetControlId(RoiButton, IDC_ROI_BUTTON);
-    SetControlId(AlgorithmList, IDC_ALGORITHM);
-    SetControlId(FromCameraButton, IDC_FROM_CAMERA);
-    SetControlId(FromSequenceButton, IDC_FROM_SEQUENCE);
-    SetControlId(TriggerList, IDC_TRIGGER);
-    SetControlId(AlgorithmMoreButton, IDC_ALGORITHM_MORE);
-    SetControlId(TriggerMoreButton, IDC_TRIGGER_MORE);
-    SetControlId(algorithmLabel, IDC_ALGORITHM_LABEL);
-    SetControlId(TriggerLabel, IDC_TRIGGER_LABEL);
-    SetControlId(DetectButton, IDC_DETECT);
-    SetControlId(roiLabel, IDC_ROI_LABEL);
-    SetControlId(TargetList, IDC_TARGET);
-    SetControlId(TargetLabel, IDC_TARGET_LABEL);
-
+    // Lists react to the user's choice only, never to a refresh.
     connect(AlgorithmList, &QComboBox::activated, this, [this] { OnAlgorithmChanged(); });
     connect(TriggerList, &QComboBox::activated, this, [this] { OnTriggerChanged(); });
     connect(TargetList, &QComboBox::activated, this, [this] { OnTargetChanged(); });
@@ -120,10 +82,17 @@ CMotionDetectionDlg::CMotionDetectionDlg(CMotionDetectionModule* module) : Modul
     connect(RoiButton, &QPushButton::clicked, this, [this] { OnRoiButton(); });
     connect(DetectButton, &QPushButton::clicked, this, [this] { OnDetect(); });
 
-    Relayout();
+    ResetLayout();
 }
 
-CMotionDetectionDlg::~CMotionDetectionDlg() = default;  // the sections are child widgets
+CMotionDetectionDlg::~CMotionDetectionDlg() {
+    // Edge, absolute difference, mean gray, trigger, adaptive edge.
+    delete EdgeDialog;
+    delete AbsDiffDialog;
+    delete MeanGrayDialog;
+    delete TriggerDialog;
+    delete AdaptiveEdgeDialog;
+}
 
 CArgSettingDlg* CMotionDetectionDlg::SectionFor(int index) const {
     switch (index) {
@@ -135,26 +104,30 @@ CArgSettingDlg* CMotionDetectionDlg::SectionFor(int index) const {
     }
 }
 
-void CMotionDetectionDlg::SetSourceIndex(int index) {
-    SourceIndex = index;
-    FromCameraButton->setChecked(index == 0);
-    FromSequenceButton->setChecked(index == 1);
+void CMotionDetectionDlg::ReadFields() { SourceIndex = FromSequenceButton->isChecked() ? 1 : 0; }
+
+void CMotionDetectionDlg::WriteFields() {
+    FromCameraButton->setChecked(SourceIndex == 0);
+    FromSequenceButton->setChecked(SourceIndex == 1);
 }
 
 void CMotionDetectionDlg::RefreshFromModule() {
-    SetSourceIndex(Module->SourceFromCamera ? 0 : 1);
+    SourceIndex = Module->SourceFromCamera ? 0 : 1;
     const int32_t type = Module->TriggerType;
     TriggerList->setCurrentIndex(type >= 0 && type < TriggerList->count() ? type : -1);
     TargetList->setCurrentIndex(Module->Broadcast ? 1 : 0);
-    const int32_t mode = Module->MotionDetectionMode;
     // Measures 2 and 3 are not in the list: it then shows no selection.
+    const int32_t mode = Module->MotionDetectionMode;
     AlgorithmList->setCurrentIndex(mode >= 0 && mode < AlgorithmList->count() ? mode : -1);
+    WriteFields();
     UpdateEnableState();
-    for (CArgSettingDlg* section : {static_cast<CArgSettingDlg*>(AdaptiveEdgeDialog), static_cast<CArgSettingDlg*>(EdgeDialog),
-                                    static_cast<CArgSettingDlg*>(AbsDiffDialog), static_cast<CArgSettingDlg*>(MeanGrayDialog)})
-        section->RefreshFromSettings();
+    AdaptiveEdgeDialog->RefreshFromSettings();
+    EdgeDialog->RefreshFromSettings();
+    AbsDiffDialog->RefreshFromSettings();
+    MeanGrayDialog->RefreshFromSettings();
     TriggerDialog->RefreshFromSettings();
     Relayout();
+    WriteFields();
 }
 
 void CMotionDetectionDlg::UpdateEnableState() {
@@ -162,10 +135,10 @@ void CMotionDetectionDlg::UpdateEnableState() {
     FromCameraButton->setEnabled(!detecting);
     FromSequenceButton->setEnabled(!detecting);
     if (SourceIndex == 1) {
-        for (QWidget* w : {static_cast<QWidget*>(TriggerLabel), static_cast<QWidget*>(TriggerList),
-                           static_cast<QWidget*>(TriggerMoreButton), static_cast<QWidget*>(TargetLabel),
-                           static_cast<QWidget*>(TargetList)})
-            w->setEnabled(false);
+        for (QWidget* control : {static_cast<QWidget*>(TriggerLabel), static_cast<QWidget*>(TriggerList),
+                                 static_cast<QWidget*>(TriggerMoreButton), static_cast<QWidget*>(TargetLabel),
+                                 static_cast<QWidget*>(TargetList)})
+            control->setEnabled(false);
         TriggerExpanded = false;
         TriggerMoreButton->setText(kMore);
     } else {
@@ -177,19 +150,51 @@ void CMotionDetectionDlg::UpdateEnableState() {
     }
     AlgorithmList->setEnabled(!detecting);
     for (int i = 0; i < 4; ++i) SectionFor(i)->EnableControls(!detecting);
-    TriggerDialog->FramesEdit()->setEnabled(!detecting && Module->SourceFromCamera);
+    if (QWidget* frames = TriggerDialog->FramesEdit()) frames->setEnabled(!detecting && Module->SourceFromCamera);
     Relayout();
 }
 
-void CMotionDetectionDlg::Relayout() {
+void CMotionDetectionDlg::ResetLayout() {
     for (int i = 0; i < 4; ++i) SectionFor(i)->hide();
     TriggerDialog->hide();
+    for (size_t i = 0; i < kHomeControls.size(); ++i)
+        if (QWidget* control = Control(kHomeControls[i])) control->setGeometry(HomeRects[i]);
+}
+
+int CMotionDetectionDlg::PlaceBelow(QWidget* section, int anchorId) {
+    QWidget* anchor = Control(anchorId);
+    if (section == nullptr || anchor == nullptr) return 0;
+    section->move(0, dialog_template::BottomEdge(anchor->geometry()));
+    section->show();
+    return section->height();
+}
+
+void CMotionDetectionDlg::MoveFromHome(int id, int dy) {
+    const auto it = std::find(kHomeControls.begin(), kHomeControls.end(), id);
+    QWidget* control = Control(id);
+    if (it == kHomeControls.end() || control == nullptr) return;
+    control->setGeometry(HomeRects[static_cast<size_t>(it - kHomeControls.begin())].translated(0, dy));
+}
+
+void CMotionDetectionDlg::Relayout() {
+    ReadFields();
+    ResetLayout();
+    int h = 0;
     if (AlgorithmExpanded) {
-        if (CArgSettingDlg* section = SectionFor(AlgorithmList->currentIndex())) section->show();
+        if (CArgSettingDlg* section = SectionFor(AlgorithmList->currentIndex()))
+            h = PlaceBelow(section, IDC_ALGORITHM_MORE);
+        for (int id : {IDC_TRIGGER_LABEL, IDC_TRIGGER, IDC_TRIGGER_MORE, IDC_ROI_BUTTON, IDC_ROI_LABEL, IDC_TARGET_LABEL,
+                       IDC_TARGET})
+            MoveFromHome(id, h);
     }
-    if (TriggerExpanded) TriggerDialog->show();
-    adjustSize();
-    // The host lays out its docking panel again for the new size.
+    if (TriggerExpanded) {
+        h += PlaceBelow(TriggerDialog, IDC_TRIGGER_MORE);
+        for (int id : {IDC_ROI_BUTTON, IDC_ROI_LABEL, IDC_TARGET_LABEL, IDC_TARGET}) MoveFromHome(id, h);
+    }
+    if (parentWidget() != nullptr) setGeometry(0, 0, InitialWidth, InitialHeight + h);
+    else resize(InitialWidth, InitialHeight + h);
+    update();
+    // The host lays out its docking area again for the new size.
     CHostApplication* host = Module->GetHost();
     platform::PostMessage(host != nullptr ? host->GetMainWindow() : nullptr, WM_CORVANA_REFRESH_DOCKING_PANEL, 0, 0);
 }
@@ -202,33 +207,30 @@ void CMotionDetectionDlg::OnAlgorithmChanged() {
 }
 
 void CMotionDetectionDlg::OnAlgorithmMore() {
+    AlgorithmMoreButton->setText(AlgorithmExpanded ? kMore : kLess);
     AlgorithmExpanded = !AlgorithmExpanded;
-    AlgorithmMoreButton->setText(AlgorithmExpanded ? kLess : kMore);
     Relayout();
 }
 
-void CMotionDetectionDlg::OnTriggerChanged() {
-    const int index = TriggerList->currentIndex();
-    if (index >= 0) Module->TriggerType = index;
-}
+void CMotionDetectionDlg::OnTriggerChanged() { Module->TriggerType = TriggerList->currentIndex(); }
 
 void CMotionDetectionDlg::OnTriggerMore() {
+    TriggerMoreButton->setText(TriggerExpanded ? kMore : kLess);
     TriggerExpanded = !TriggerExpanded;
-    TriggerMoreButton->setText(TriggerExpanded ? kLess : kMore);
     Relayout();
 }
 
 void CMotionDetectionDlg::OnTargetChanged() { Module->Broadcast = TargetList->currentIndex() != 0; }
 
 void CMotionDetectionDlg::OnFromCamera() {
-    SetSourceIndex(0);
+    ReadFields();
     Module->SourceFromCamera = true;
     Module->SetImageSource(true);
     UpdateEnableState();
 }
 
 void CMotionDetectionDlg::OnFromSequence() {
-    SetSourceIndex(1);
+    ReadFields();
     Module->SourceFromCamera = false;
     Module->SetImageSource(false);
     UpdateEnableState();

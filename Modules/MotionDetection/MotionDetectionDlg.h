@@ -2,9 +2,17 @@
 // CMotionDetectionDlg: the module's main docked dialog. The user picks the image source, the
 // measure, the trigger action and its target, switches detection on and off, and opens the ROI
 // dialog. Every control writes straight into the module's settings record.
+//
+// The dialog owns the five setting sections and shows at most two of them, each unfolded below
+// its row ("More>>" / "Less<<"): the section of the selected measure below the algorithm row and
+// the trigger section below the trigger row. The rows below an unfolded section move down by its
+// height and the dialog grows by it; after every relayout the host is asked to lay out its
+// docking area again.
 
 #include "ui/DockedDlg.h"
 
+#include <QRect>
+#include <array>
 #include <cstdint>
 
 class CMotionDetectionModule;
@@ -22,6 +30,7 @@ class QLabel;
 class CMotionDetectionDlg final : public CDockedDlg {
 public:
     enum : uint16_t {
+        IDD = 14500,
         IDC_ROI_BUTTON = 14501,
         IDC_ALGORITHM = 14502,
         IDC_FROM_CAMERA = 14507,
@@ -36,15 +45,25 @@ public:
         IDC_TARGET = 14554,
         IDC_TARGET_LABEL = 14555,
     };
+    // The controls whose home rectangles HomeRects records, in its order.
+    static constexpr std::array<uint16_t, 10> kHomeControls = {
+        IDC_ALGORITHM_LABEL, IDC_ALGORITHM,  IDC_ALGORITHM_MORE, IDC_TRIGGER_LABEL, IDC_TRIGGER,
+        IDC_TRIGGER_MORE,    IDC_ROI_LABEL,  IDC_ROI_BUTTON,     IDC_TARGET,        IDC_TARGET_LABEL,
+    };
 
+    // Builds the dialog from template 14500 (hidden, without a parent), then its five sections.
     explicit CMotionDetectionDlg(CMotionDetectionModule* module);
     ~CMotionDetectionDlg() override;
 
-    void RefreshFromModule();   // brings every control in line with the settings
+    // All on the interface thread.
+    void RefreshFromModule();   // brings every control and section in line with the settings
     void UpdateEnableState();   // the enabling rules; ends with Relayout
-    void Relayout();            // places the unfolded sections and resizes the dialog
+    void Relayout();            // places the unfolded sections, resizes, asks the host to re-dock
+    void ResetLayout();         // hides the sections, puts the ten moving controls home
+    // Puts `section` at x 0 right below the anchor control and shows it; its height.
+    int PlaceBelow(QWidget* section, int anchorId);
 
-    // Control handlers (interface thread).
+    // Control handlers.
     void OnAlgorithmChanged();
     void OnAlgorithmMore();
     void OnTriggerChanged();
@@ -54,6 +73,10 @@ public:
     void OnFromSequence();
     void OnRoiButton();
     void OnDetect();
+
+    // The section shown for an algorithm list index (0 mean gray, 1 absolute difference,
+    // 2 edge, 3 adaptive edge), or null.
+    CArgSettingDlg* SectionFor(int index) const;
 
     CAdaptiveEdgeDetectionSetting* AdaptiveEdgeDialog = nullptr;
     CMotionDetectionModule* Module;
@@ -67,6 +90,9 @@ public:
     bool AlgorithmExpanded = false;
     int32_t SourceIndex = 0;  // 0 "From Camera", 1 "From Sequence"
     bool TriggerExpanded = false;
+    int32_t InitialWidth = 0;   // client size right after the template was built
+    int32_t InitialHeight = 0;
+    std::array<QRect, 10> HomeRects{};  // of kHomeControls, in client coordinates
 
     QPushButton* DetectButton = nullptr;
     QRadioButton* FromCameraButton = nullptr;
@@ -77,9 +103,9 @@ public:
     QLabel* TriggerLabel = nullptr;
     QLabel* TargetLabel = nullptr;
 
-    // The section shown for an algorithm list index, or null.
-    CArgSettingDlg* SectionFor(int index) const;
-
 private:
-    void SetSourceIndex(int index);
+    void ReadFields();   // the radio buttons into SourceIndex
+    void WriteFields();  // SourceIndex into the radio buttons
+    // Moves the control `id` down by `dy` from its home rectangle.
+    void MoveFromHome(int id, int dy);
 };

@@ -1,45 +1,28 @@
 #include "MotionDetectionROIDlg.h"
 
+#include "DialogResources.h"
 #include "MotionDetectionDisplay.h"
 #include "MotionDetectionModule.h"
 #include "host/HostApplication.h"
 
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 CMotionDetectionROIDlg::CMotionDetectionROIDlg(CMotionDetectionModule* module) : Module(module) {
-    SetModuleName(QStringLiteral("Motion Detection"));
-    DockOrder = 1000;
-    DockIndex = 1;
-
-    auto* group = new QGroupBox(QStringLiteral("Define Manually"), this);
-    auto* grid = new QGridLayout(group);
-    const char* captions[] = {"Offset X", "Offset Y", "Width", "Height"};
+    dialog_template::Build(this, resources::RoiDialog);
     const uint16_t labelIds[] = {IDC_OFFSET_X_LABEL, IDC_OFFSET_Y_LABEL, IDC_WIDTH_LABEL, IDC_HEIGHT_LABEL};
     const uint16_t editIds[] = {IDC_OFFSET_X, IDC_OFFSET_Y, IDC_WIDTH, IDC_HEIGHT};
     for (int i = 0; i < 4; ++i) {
-        Labels[i] = new QLabel(QString::fromLatin1(captions[i]), group);
-        Edits[i] = new QLineEdit(group);
-        grid->addWidget(Labels[i], 0, i);
-        grid->addWidget(Edits[i], 1, i);
-        SetControlId(Labels[i], labelIds[i]);
-        SetControlId(Edits[i], editIds[i]);
+        Labels[i] = qobject_cast<QLabel*>(Control(labelIds[i]));
+        Edits[i] = qobject_cast<QLineEdit*>(Control(editIds[i]));
     }
-    ApplyButton = new QPushButton(QStringLiteral("Apply"), group);
-    ApplyButton->setDefault(true);
-    grid->addWidget(ApplyButton, 1, 4);
-    DragButton = new QPushButton(QStringLiteral("Interactively click and drag to  define an ROI"), this);
-    DragButton->setCheckable(true);
-    SetControlId(ApplyButton, IDC_APPLY);
-    SetControlId(DragButton, IDC_DRAG);
+    ApplyButton = qobject_cast<QPushButton*>(Control(IDC_APPLY));
+    DragButton = qobject_cast<QPushButton*>(Control(IDC_DRAG));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DragButton);
-    layout->addWidget(group);
+    SetModuleName(QStringLiteral("Motion Detection"));
+    DockOrder = 1000;
+    DockIndex = 1;
 
     connect(ApplyButton, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(DragButton, &QPushButton::clicked, this, [this] { OnDragButton(); });

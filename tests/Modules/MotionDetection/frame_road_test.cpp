@@ -21,7 +21,7 @@ protected:
     CMotionDetectionModule& m() { return h_.Module(); }
     standin::Workspace& ws() { return h_.Ws(); }
     int ChartValues(CArgSettingDlg* dialog, int series = 0) {
-        return static_cast<int>(static_cast<CChartSettingDlg*>(dialog)->Values(series).size());
+        return static_cast<int>(dialog->Values(series).size());
     }
     Harness h_;
 };
@@ -77,7 +77,7 @@ TEST_F(FrameRoadTest, MeanGrayFramesReachTheChart) {
     Frame frame(MakeFrame(32, 24, 51));
     h_.FireAndMeasure(frame.get());
     ASSERT_EQ(ChartValues(m().MainDialog->MeanGrayDialog), 1);
-    EXPECT_NEAR(static_cast<CChartSettingDlg*>(m().MainDialog->MeanGrayDialog)->Values(0).back(), 20.0, 0.5);
+    EXPECT_NEAR(m().MainDialog->MeanGrayDialog->Values(0).back(), 20.0, 0.5);
 }
 
 TEST_F(FrameRoadTest, AbsoluteDifferenceAgainstThePreviousFramePrimesFirst) {
@@ -93,9 +93,9 @@ TEST_F(FrameRoadTest, AbsoluteDifferenceAgainstThePreviousFramePrimesFirst) {
     h_.FireAndMeasure(second.get());
     ASSERT_EQ(ChartValues(m().MainDialog->AbsDiffDialog), 1);
     // 16 x 16 changed pixels of 32 x 24.
-    EXPECT_NEAR(static_cast<CChartSettingDlg*>(m().MainDialog->AbsDiffDialog)->Values(0).back(), 100.0 / 3, 0.01);
+    EXPECT_NEAR(m().MainDialog->AbsDiffDialog->Values(0).back(), 100.0 / 3, 0.01);
     h_.FireAndMeasure(second.get());
-    EXPECT_DOUBLE_EQ(static_cast<CChartSettingDlg*>(m().MainDialog->AbsDiffDialog)->Values(0).back(), 0.0)
+    EXPECT_DOUBLE_EQ(m().MainDialog->AbsDiffDialog->Values(0).back(), 0.0)
         << "compared with the frame measured just before";
 }
 
@@ -109,7 +109,7 @@ TEST_F(FrameRoadTest, AdaptiveEdgePrimesItsBackgroundFirst) {
     EXPECT_EQ(ChartValues(m().MainDialog->AdaptiveEdgeDialog), 0);
     h_.FireAndMeasure(frame.get());
     ASSERT_EQ(ChartValues(m().MainDialog->AdaptiveEdgeDialog), 1);
-    EXPECT_GT(static_cast<CChartSettingDlg*>(m().MainDialog->AdaptiveEdgeDialog)->Values(0).back(), 0.0);
+    EXPECT_GT(m().MainDialog->AdaptiveEdgeDialog->Values(0).back(), 0.0);
 }
 
 TEST_F(FrameRoadTest, ASettingsLoadReprimesBothMeasures) {
@@ -143,7 +143,7 @@ TEST_F(FrameRoadTest, AbsoluteDifferenceAgainstTheReferenceNeedsAMatchingCapture
     h_.FireAndMeasure(frame.get());  // captured, then measured against itself
     h_.FireAndMeasure(frame.get());
     ASSERT_GE(ChartValues(m().MainDialog->AbsDiffDialog), 1);
-    EXPECT_DOUBLE_EQ(static_cast<CChartSettingDlg*>(m().MainDialog->AbsDiffDialog)->Values(0).back(), 0.0);
+    EXPECT_DOUBLE_EQ(m().MainDialog->AbsDiffDialog->Values(0).back(), 0.0);
     Frame other(MakeFrame(16, 12, 77));
     const int before = ChartValues(m().MainDialog->AbsDiffDialog);
     h_.FireAndMeasure(other.get());

@@ -1,0 +1,70 @@
+#include "MeanGraySettingDlg.h"
+
+#include "DialogResources.h"
+#include "MotionDetectionModule.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+
+CMeanGraySettingDlg::CMeanGraySettingDlg(CMotionDetectionModule* module, QWidget* parent)
+    : CArgSettingDlg(module, resources::MeanGrayDialog, parent) {
+    EventWhenList = qobject_cast<QComboBox*>(Control(IDC_EVENT_WHEN));
+    ThresholdSlider = qobject_cast<QSlider*>(Control(IDC_THRESHOLD));
+    FramesLabel = qobject_cast<QLabel*>(Control(IDC_FRAMES_LABEL));
+    MeanGrayLabel = qobject_cast<QLabel*>(Control(IDC_MEAN_GRAY_LABEL));
+    ThresholdText = qobject_cast<QLineEdit*>(Control(IDC_THRESHOLD_TEXT));
+
+    EventWhenList->addItems({QStringLiteral("Above Threshold"), QStringLiteral("Below Threshold")});
+    MeanGrayLabel->setText(QStringLiteral("Mean Gray"));
+    FramesLabel->setText(QStringLiteral("Frames"));
+    // Position 0 is the top of the trackbar and stands for 100 %.
+    ThresholdSlider->setRange(0, 1000);
+    ThresholdSlider->setInvertedAppearance(true);
+    ThresholdSlider->setInvertedControls(true);
+    ThresholdSlider->setPageStep(100);
+    ThresholdSlider->setTickInterval(100);
+
+    connect(EventWhenList, &QComboBox::activated, this, [this] { OnEventWhenChanged(); });
+    connect(ThresholdSlider, &QSlider::valueChanged, this, [this](int position) { OnThresholdScroll(position); });
+    RefreshFromSettings();
+}
+
+int CMeanGraySettingDlg::PositionOf(double percent) { return 1000 - static_cast<int>(percent * 10.0); }
+
+double CMeanGraySettingDlg::PercentOf(int position) { return 100.0 - position / 10.0; }
+
+void CMeanGraySettingDlg::RefreshFromSettings() {
+    EventWhenList->setCurrentIndex(Module->MonitorGrayType);
+    const double t = Module->MaxGrayLevel;
+    SetThreshold(t, 0);
+    ShowThreshold(t);
+    // Placing the trackbar is no scroll by the user: it must not write the setting back.
+    const QSignalBlocker quiet(ThresholdSlider);
+    ThresholdSlider->setValue(PositionOf(t));
+}
+
+void CMeanGraySettingDlg::AddValue(double value, int) { Chart.Push(0, value); }
+
+void CMeanGraySettingDlg::ClearValues(int) { Chart.Clear(0); }
+
+double CMeanGraySettingDlg::GetThreshold(int) { return Chart.Threshold(0); }
+
+void CMeanGraySettingDlg::SetThreshold(double value, int) { Chart.SetThreshold(0, value); }
+
+void CMeanGraySettingDlg::EnableControls(bool enable) { EventWhenList->setEnabled(enable); }
+
+void CMeanGraySettingDlg::OnEventWhenChanged() { Module->MonitorGrayType = EventWhenList->currentIndex(); }
+
+void CMeanGraySettingDlg::OnThresholdScroll(int position) {
+    const double t = PercentOf(position);
+    Module->MaxGrayLevel = t;
+    SetThreshold(t, 0);
+    ShowThreshold(t);
+}
+
+void CMeanGraySettingDlg::ShowThreshold(double percent) {
+    ThresholdText->setText(QString::asprintf("%.1f%%", percent));
+}
