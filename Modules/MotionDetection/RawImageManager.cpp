@@ -8,9 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -79,25 +81,32 @@ bool CRawImageManager::LoadRawImageManagerFromDisk(const QString& workspaceName)
     platform::OutputDebugLine(QStringLiteral("Try to load Background Image from disk..."));
     const QString path = ReferenceFilePath(workspaceName);
     if (path.isEmpty() || Image == nullptr) return false;
+    // Only a regular file: a FIFO would block the start-up until something writes to it.
+    if (!QFileInfo(path).isFile()) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     char headerBytes[kHeaderBytes];
     if (file.read(headerBytes, kHeaderBytes) != kHeaderBytes) return false;
     const ReferenceFileHeader h = DecodeHeader(headerBytes);
 
+    // The store writes the whole image: the count must be the size the header's fields give, and
+    // the file must hold that many bytes, both checked before anything is allocated (a header
+    // claiming 46000x46000 in a 24-byte file would cost gigabytes). In 64 bits: width * height
+    // < 2^64, and once it is below 2^32, times at most 4 bytes per pixel stays below 2^34.
+    const uint64_t pixelsPerImage = uint64_t{h.width} * h.height;
+    const uint64_t bytesPerPixel = ZImageBytesPerPixel(h.format);
+    if (bytesPerPixel == 0 || pixelsPerImage > UINT32_MAX || pixelsPerImage * bytesPerPixel != h.byteCount ||
+        file.size() < kHeaderBytes + qint64{h.byteCount})
+        return false;
+
     // Read into a scratch image, so that a bad file leaves the reference as it was.
     std::unique_ptr<ZImage, ImageDeleter> loaded(ZImage::CreateZImage());
-    if (loaded == nullptr || !loaded->ReallocateImage(h.width, h.height, h.bitDepth, h.realBitDepth, h.format))
+    if (loaded == nullptr || !loaded->ReallocateImage(h.width, h.height, h.bitDepth, h.realBitDepth, h.format) ||
+        loaded->GetImageSizeBytes() != h.byteCount)
         return false;
-    if (h.byteCount > loaded->GetImageSizeBytes()) return false;
-    if (h.byteCount > 0) {
-        uint8_t* pixels = loaded->GetRedChannel();
-        if (file.read(reinterpret_cast<char*>(pixels), h.byteCount) != qint64{h.byteCount}) return false;
-        // A count below the image's size leaves the rest black rather than undefined.
-        std::memset(pixels + h.byteCount, 0, loaded->GetImageSizeBytes() - h.byteCount);
-    } else if (loaded->GetRedChannel() != nullptr) {
-        std::memset(loaded->GetRedChannel(), 0, loaded->GetImageSizeBytes());
-    }
+    if (h.byteCount > 0 &&
+        file.read(reinterpret_cast<char*>(loaded->GetRedChannel()), h.byteCount) != qint64{h.byteCount})
+        return false;
     if (!ZImage::CloneZImage(loaded.get(), Image)) return false;
     platform::OutputDebugLine(QStringLiteral("Load Background Image from disk...OK"));
     saved = true;

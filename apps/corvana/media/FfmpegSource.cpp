@@ -8,8 +8,10 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <QFile>
 #include <chrono>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace corvana {
 namespace {
@@ -118,13 +120,24 @@ bool FfmpegSource::Open() {
         return false;
     };
 
+    // A FIFO (or a socket, a folder) would block or confuse the demuxer: only regular files and
+    // capture devices are read. An existing file is named as one, so that a ':' in its name is
+    // not taken for a protocol.
+    QByteArray url = url_.toUtf8();
+    struct stat info {};
+    if (::stat(QFile::encodeName(url_).constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
+            return fail(QStringLiteral("it is neither a regular file nor a capture device"));
+        if (S_ISREG(info.st_mode)) url.prepend("file:");
+    }
+
     auto decoder = std::make_unique<Decoder>();
     if (!decoder->frame || !decoder->packet) return fail(QStringLiteral("out of memory"));
     AVDictionary* options = nullptr;
     for (auto it = inputOptions_.cbegin(); it != inputOptions_.cend(); ++it)
         av_dict_set(&options, it.key().toUtf8().constData(), it.value().toUtf8().constData(), 0);
     const AVInputFormat* inputFormat = IsCamera() ? av_find_input_format("video4linux2") : nullptr;
-    int result = avformat_open_input(&decoder->input, url_.toUtf8().constData(), inputFormat, &options);
+    int result = avformat_open_input(&decoder->input, url.constData(), inputFormat, &options);
     av_dict_free(&options);
     if (result < 0) return fail(ffmpeg::ErrorText(result));
     decoder_ = std::move(decoder);

@@ -302,6 +302,10 @@ bool SequenceReader::Open() {
     if (!QFileInfo(dir.filePath(kIndexFile)).isFile())
         return FailOpen(QStringLiteral("'%1' is not a sequence (it has no %2)").arg(folder_, kIndexFile));
     if (QFileInfo::exists(dir.filePath(kHeaderFile)) && !ReadHeader()) return false;
+    // Regular files only: opening a FIFO would wait for a writer.
+    const QFileInfo frames(dir.filePath(kFramesFile));
+    if (frames.exists() && !frames.isFile())
+        return FailOpen(QStringLiteral("'%1' is damaged: %2 is not a regular file").arg(folder_, kFramesFile));
     if (!ReadIndex()) return false;
     if (!entries_.empty()) {
         frames_.setFileName(dir.filePath(kFramesFile));
@@ -318,6 +322,9 @@ bool SequenceReader::Open() {
 
 bool SequenceReader::ReadHeader() {
     QFile file(QDir(folder_).filePath(kHeaderFile));
+    // Regular files only: opening a FIFO would wait for a writer.
+    if (!QFileInfo(file.fileName()).isFile())
+        return FailOpen(QStringLiteral("'%1' is damaged: %2 is not a regular file").arg(folder_, kHeaderFile));
     if (!file.open(QIODevice::ReadOnly))
         return FailOpen(QStringLiteral("Cannot read '%1': %2").arg(file.fileName(), file.errorString()));
     const QJsonObject header = QJsonDocument::fromJson(file.readAll()).object();
@@ -379,7 +386,7 @@ void SequenceReader::ReadBookmarks() {
     QFile file(QDir(folder_).filePath(kBookmarksFile));
     if (!file.exists()) return;
     QJsonParseError error{};
-    const QJsonDocument document = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error)
+    const QJsonDocument document = QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error)
                                                                    : QJsonDocument();
     if (!document.isArray()) {
         platform::OutputDebugLine(QStringLiteral("'%1' is damaged; the sequence is read without bookmarks").arg(file.fileName()));

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -198,6 +199,10 @@ TEST_F(RawImageManagerTest, BadFilesLeaveTheRecordAsItWas) {
         {"pixels cut short", Header(2, 2, 8, 8, 4, Z_FORMAT_MONO8) + QByteArray(3, 'x')},
         {"count beyond the image", Header(2, 2, 8, 8, 0xFFFFFFFFu, Z_FORMAT_MONO8) + QByteArray(64, 'x')},
         {"count one beyond the image", Header(2, 2, 8, 8, 5, Z_FORMAT_MONO8) + QByteArray(5, 'x')},
+        {"count below the image", Header(2, 2, 8, 8, 3, Z_FORMAT_MONO8) + QByteArray(3, 'x')},
+        {"no pixels for a large image", Header(4000, 4000, 8, 8, 0, Z_FORMAT_MONO8)},
+        {"a huge image in a 24-byte file", Header(46000, 46000, 8, 8, 46000u * 46000u, Z_FORMAT_MONO8)},
+        {"a count that wraps", Header(65536, 65536, 8, 8, 0, Z_FORMAT_MONO8)},
         {"unknown format", Header(2, 2, 8, 8, 4, 77) + QByteArray(4, 'x')},
         {"depths that do not fit the format", Header(2, 2, 20, 16, 8, Z_FORMAT_MONO16) + QByteArray(8, 'x')},
     };
@@ -221,12 +226,12 @@ TEST_F(RawImageManagerTest, BadFilesLeaveTheRecordAsItWas) {
     }
 }
 
-// A count below the image's size is accepted; the bytes it does not cover are zero.
-TEST_F(RawImageManagerTest, AShortCountLoadsTheImageWithTheRestBlack) {
-    WriteAll(FilePath(), Header(3, 1, 8, 8, 2, Z_FORMAT_MONO8) + QByteArray("\x05\x06", 2));
+// A FIFO in the file's place would block the open until something writes to it.
+TEST_F(RawImageManagerTest, AFifoInPlaceOfTheFileIsNotOpened) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(FilePath()).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(FilePath()).constData(), 0600), 0);
     CRawImageManager store(&module_);
-    ASSERT_TRUE(store.LoadRawImageManagerFromDisk("Setup 1"));
-    EXPECT_EQ(Pixels(*store.GetImage()), QByteArray("\x05\x06\x00", 3));
+    EXPECT_FALSE(store.LoadRawImageManagerFromDisk("Setup 1"));
 }
 
 TEST_F(RawImageManagerTest, UnsafeWorkspaceNamesStayInsideTheFolder) {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using corvana::CommandLine;
@@ -131,6 +133,7 @@ protected:
         file.close();
         ASSERT_TRUE(QDir().mkpath(dir_.filePath("noplugins")));
         ASSERT_TRUE(QFile::link(dir_.filePath("afile"), dir_.filePath("link")));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(dir_.filePath("fifo")).constData(), 0600), 0);
     }
 
     // The names of every file and folder in the test folder.
@@ -193,6 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"PlaybackNameWithATab", {"play", "$DIR", "--name", "a\tb"}, "control characters"},
         BadInput{"BadDemoOption", {"run", "--workspace", "A=demo:size=big"}, "demo size 'big'"},
         BadInput{"MissingVideo", QStringList{"run", "--workspace", "A=$DIR/none.mkv"} + kSettings, "Cannot open"},
+        BadInput{"FifoAsVideo", QStringList{"run", "--workspace", "A=$DIR/fifo"} + kSettings,
+                 "it is neither a regular file nor a capture device"},
         BadInput{"UnreadableVideo", QStringList{"run", "--workspace", "A=$DIR/junk.mkv"} + kSettings, "Cannot open"},
         BadInput{"UnwritableOutput", QStringList{"run", "--output", "$DIR/afile/out"} + kSettings,
                  "cannot write to the output folder"},

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -428,6 +429,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "index,seconds,milliseconds,microseconds,offset\n0,1704067200,1000,0,0\n",
                   "'%1/index.csv' is damaged at line 2"}),
     [](const testing::TestParamInfo<DamageRow>& info) { return info.param.name; });
+
+TEST_F(SequenceStore, AFifoInPlaceOfAFileIsNeverOpened) {
+    struct Row {
+        const char* file;
+        const char* message;  // empty: the sequence opens without that file's contents
+    };
+    const Row rows[] = {{"header.json", "'%1' is damaged: header.json is not a regular file"},
+                        {"frames.raw", "'%1' is damaged: frames.raw is not a regular file"},
+                        {"bookmarks.json", ""}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const QString folder = Folder(QString::fromLatin1(row.file));
+        SequenceWriter writer;
+        ASSERT_TRUE(writer.Open(folder));
+        for (const ImagePtr& frame : Frames(Z_FORMAT_MONO8, 8, 2)) ASSERT_EQ(writer.AppendFrame(*frame), SaveResult::Saved);
+        writer.Close();
+        const QString path = QDir(folder).filePath(row.file);
+        QFile::remove(path);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        SequenceReader reader(folder);
+        const QString message = QString::fromLatin1(row.message);
+        EXPECT_EQ(reader.Open(), message.isEmpty());
+        if (!message.isEmpty()) EXPECT_EQ(reader.LastError().toStdString(), message.arg(folder).toStdString());
+        else EXPECT_EQ(reader.FrameCount(), 2u);
+    }
+}
 
 TEST_F(SequenceStore, DamagedBookmarksLeaveTheFramesReadable) {
     SequenceWriter writer;
