@@ -4,6 +4,7 @@
 
 #include "controls/EditIntervalDlg.h"
 #include "controls/HistogramCtrl.h"
+#include "controls/Label.h"
 #include "controls/MultiThumbSlider.h"
 #include "controls/PlotCtrl.h"
 
@@ -113,6 +114,50 @@ bool Histograms() {
     return ok;
 }
 
+bool Labels() {
+    // The mean gray dialog's axis captions over a black chart.
+    QWidget panel;
+    panel.setAutoFillBackground(true);
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    panel.setPalette(palette);
+    panel.resize(260, 150);
+    CHistogramCtrl chart(&panel);
+    chart.setGeometry(24, 4, 232, 120);
+    SetUpHistogram(chart);
+    chart.SetThreshold(50.0);
+    for (int i = 0; i < 80; ++i) chart.PushValue(30.0 + 25.0 * std::sin(i / 6.0));
+    auto caption = [&panel](const QString& text, int angle, const QRect& where) {
+        auto* label = new CLabel(&panel);
+        label->setGeometry(where);
+        label->setAlignment(Qt::AlignCenter);
+        label->SetText(text).SetTransparent(true).SetTextColor(0xFFFFFF).SetRotationAngle(angle, true);
+        label->SetFontName(QStringLiteral("Tahoma"), 0).SetFontSize(8).SetFontBold(true);
+    };
+    caption(QStringLiteral("Mean Gray"), 90, QRect(2, 4, 20, 120));
+    caption(QStringLiteral("Frames"), 0, QRect(24, 126, 232, 20));
+    bool ok = Save(panel, "label_captions");
+
+    QWidget styles;
+    auto* layout = new QVBoxLayout(&styles);
+    auto* gradient = new CLabel(QStringLiteral("Gradient background"), &styles);
+    gradient->SetBkColor(0x400000, 0xFFC080, true).SetTextColor(0xFFFFFF).SetFontBold(true);
+    auto* sunken = new CLabel(QStringLiteral("Sunken, solid, italic"), &styles);
+    sunken->SetBkColor(0xC0FFFF).SetSunken(true).SetFontItalic(true);
+    auto* link = new CLabel(QStringLiteral("support@example.org"), &styles);
+    link->SetMailLink(true, false).SetTextColor(0xCC0000).SetFontUnderline(true);
+    auto* shadow = new CLabel(QStringLiteral("Text with an effect"), &styles);
+    shadow->SetText3D(1, 1).SetEffectColor(0x808080).SetFontSize(12).SetBorder(true);
+    for (QWidget* w : {static_cast<QWidget*>(gradient), static_cast<QWidget*>(sunken), static_cast<QWidget*>(link),
+                       static_cast<QWidget*>(shadow)}) {
+        w->setMinimumSize(220, 24);
+        layout->addWidget(w);
+    }
+    styles.adjustSize();
+    ok &= Save(styles, "label_styles");
+    return ok;
+}
+
 bool Dialogs() {
     CEditIntervalDlg dialog;
     dialog.Value = 42.5f;
@@ -135,6 +180,7 @@ int main(int argc, char** argv) {
     bool ok = Plots();
     ok &= Histograms();
     ok &= Sliders();
+    ok &= Labels();
     ok &= Dialogs();
     return ok ? 0 : 1;
 }
