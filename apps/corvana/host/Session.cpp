@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <sys/stat.h>
 
 namespace corvana {
 namespace {
@@ -60,6 +61,29 @@ bool CheckWritableFile(const QString& what, const QString& file, QString* error)
     return false;
 }
 
+// True when the two paths name one file: the same inode when both exist, else the same real path
+// (symbolic links and ".." resolved in the part that exists).
+QString RealPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return parent.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : QDir(parent).filePath(info.fileName());
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    struct stat infoA {}, infoB {};
+    if (::stat(QFile::encodeName(a).constData(), &infoA) == 0 && ::stat(QFile::encodeName(b).constData(), &infoB) == 0)
+        return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+    return RealPath(a) == RealPath(b);
+}
+
+// True when `path` is inside the sequence `folder`, by their real paths (false when `folder` holds
+// no sequence: opening it says so).
+bool IsInsideSequence(const QString& path, const QString& folder) {
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    return !realFolder.isEmpty() && QFileInfo(QDir(realFolder).filePath(QStringLiteral("index.csv"))).isFile() &&
+           RealPath(path).startsWith(realFolder + QLatin1Char('/'));
+}
+
 QString FormatName(uint32_t format) { return QString::fromUtf16(ZImageFormatString(format)); }
 
 QString Seconds(int64_t micros) { return QString::number(static_cast<double>(micros) / 1e6, 'f', 2) + QStringLiteral(" s"); }
@@ -83,7 +107,7 @@ void Session::Stop() { stopRequested_ = true; }
 bool Session::Prepare(QString* error) {
     if (options_.pluginsFolder.isEmpty())
         options_.pluginsFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins"));
-    if (!OpenSources(error) || !LoadLibraries(error) || !CheckTargets(error)) return false;
+    if (!CheckTargets(error) || !OpenSources(error) || !LoadLibraries(error)) return false;
     auto profile = options_.settingsFile.isEmpty()
                        ? std::make_unique<platform::CSettingsProfileStore>()
                        : std::make_unique<platform::CSettingsProfileStore>(options_.settingsFile);
@@ -123,6 +147,28 @@ bool Session::LoadLibraries(QString* error) {
 }
 
 bool Session::CheckTargets(QString* error) const {
+    // Each file the run writes must be a file of its own, and none of the files it reads: the log
+    // would otherwise overwrite the settings or a video.
+    std::vector<std::pair<QString, QString>> files;  // what, path
+    if (!options_.settingsFile.isEmpty()) files.emplace_back(QStringLiteral("settings file"), options_.settingsFile);
+    if (!options_.logFile.isEmpty()) files.emplace_back(QStringLiteral("log"), options_.logFile);
+    const size_t outputs = files.size();
+    for (const WorkspaceSpec& workspace : options_.workspaces)
+        if (!workspace.source.path.isEmpty() && workspace.source.kind != SourceSpec::Kind::Sequence)
+            files.emplace_back(QStringLiteral("source of workspace '%1'").arg(workspace.name), workspace.source.path);
+    for (size_t i = 0; i < outputs; ++i) {
+        for (size_t j = i + 1; j < files.size(); ++j) {
+            if (!SameFile(files[i].second, files[j].second)) continue;
+            *error = QStringLiteral("the %1 and the %2 are the same file '%3'").arg(files[i].first, files[j].first, files[i].second);
+            return false;
+        }
+        for (const WorkspaceSpec& workspace : options_.workspaces) {
+            if (workspace.source.kind != SourceSpec::Kind::Sequence || !IsInsideSequence(files[i].second, workspace.source.path))
+                continue;
+            *error = QStringLiteral("the %1 '%2' is inside the sequence being played").arg(files[i].first, files[i].second);
+            return false;
+        }
+    }
     if (!options_.recording.outputFolder.isEmpty() &&
         !CheckWritableFolder(QStringLiteral("output folder"), options_.recording.outputFolder, error))
         return false;
