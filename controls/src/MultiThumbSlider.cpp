@@ -276,6 +276,10 @@ void CMultiThumbSlider::focusOutEvent(QFocusEvent* event) {
     QSlider::focusOutEvent(event);
 }
 
+void CMultiThumbSlider::keyPressEvent(QKeyEvent* event) { QWidget::keyPressEvent(event); }
+
+void CMultiThumbSlider::wheelEvent(QWheelEvent* event) { QWidget::wheelEvent(event); }
+
 void CMultiThumbSlider::mousePressEvent(QMouseEvent* event) {
     // The slider's own press handling would move its single position; thumbs replace it.
     event->accept();

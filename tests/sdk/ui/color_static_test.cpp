@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTest>
 #include <utility>
 #include <vector>
 
@@ -163,4 +164,22 @@ TEST_F(ColorStaticTest, ASwatchWithoutParentPostsNowhere) {
                       Qt::NoModifier);
     QApplication::sendEvent(&orphan, &press);
     EXPECT_EQ(orphan.GetColor(), 0x00090909u);
+}
+
+TEST_F(ColorStaticTest, UserDoubleClickPicksAColourUnlessTheSwatchIsDisabled) {
+    parent.resize(60, 40);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    chosen = QColor(200, 100, 50);
+    swatch->setEnabled(false);  // the gray swatch of the edge dialogs
+    QTest::mouseDClick(swatch, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(Delivered().empty());
+    EXPECT_TRUE(chooserStarts.empty());
+
+    swatch->setEnabled(true);
+    QTest::mouseDClick(swatch, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(swatch->GetColor(), ui::ToColorRef(QColor(200, 100, 50)));
+    const Messages delivered = Delivered();
+    ASSERT_FALSE(delivered.empty());
+    EXPECT_EQ(delivered.back(), (std::pair<uintptr_t, intptr_t>{kSwatchId, 1}));
 }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -126,4 +127,33 @@ TEST(CEditEx, DialogKeysAreEnterTabAndEscapeWithoutCtrlAltOrMeta) {
         const QKeyEvent event(QEvent::KeyPress, row.key, row.modifiers);
         EXPECT_EQ(CEditEx::IsDialogKey(event), row.expected) << row.name;
     }
+}
+
+TEST_F(EditExTest, KeysTypedByTheUserMoveOnWithoutClosingTheShownDialog) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* focusAfter;
+    };
+    const Row rows[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, after},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, after},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, after},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, after},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, edit},
+    };
+    for (const Row& row : rows) {
+        edit->setFocus();
+        QTest::keyClick(edit, row.key, row.modifiers);
+        EXPECT_EQ(dialog.focusWidget(), row.focusAfter) << row.name;
+        EXPECT_EQ(edit->text(), "12") << row.name;
+        EXPECT_TRUE(dialog.isVisible()) << row.name;
+    }
+    EXPECT_EQ(okClicks, 0);
+    EXPECT_EQ(finished, 0);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("5x"));
+    EXPECT_EQ(edit->text(), "125x");  // no filtering
 }
