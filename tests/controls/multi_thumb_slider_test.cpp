@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <tuple>
 #include <vector>
 
@@ -242,4 +243,23 @@ TEST_F(MultiThumbSliderTest, ReversedSliderMapsTheTopToTheLowestValue) {
     QTest::mouseMove(&slider, At(20.0f));
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, At(20.0f));
     EXPECT_EQ(slider.ThumbValues(), (std::vector<float>{Read(20.0f), 70.0f}));
+}
+
+TEST_F(MultiThumbSliderTest, ToolTipShowsTheHeldThumbUntilRelease) {
+    slider.SetToolTipText([](const CThumb& thumb) { return QString::asprintf("%.01f%%", thumb.Value); });
+    QTest::mousePress(&slider, Qt::LeftButton, {}, OnThumb(1));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("70.0%"));
+    QTest::mouseMove(&slider, At(80.0f));
+    EXPECT_EQ(QToolTip::text(), QString::asprintf("%.01f%%", Read(80.0f)));
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, At(80.0f));
+    EXPECT_FALSE(QToolTip::isVisible());
+}
+
+TEST_F(MultiThumbSliderTest, KeysAndWheelLeaveTheThumbsAlone) {
+    slider.setFocus();
+    QTest::keyClick(&slider, Qt::Key_Up);
+    QTest::keyClick(&slider, Qt::Key_PageDown);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(slider.ThumbValues(), (std::vector<float>{30.0f, 70.0f}));
 }
