@@ -4,6 +4,9 @@
 #include "MotionDetectionDisplay.h"
 #include "MotionDetectionModule.h"
 #include "RawImageManager.h"
+#include "controls/MultiThumbSlider.h"
+#include "controls/PlotCtrl.h"
+#include "ui/ControlId.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,11 +20,55 @@ CAbsDiffSettingDlg::CAbsDiffSettingDlg(CMotionDetectionModule* module, QWidget* 
     connect(CaptureButton, &QPushButton::clicked, this, [this] { OnCapture(); });
     connect(UsePreviousButton, &QRadioButton::clicked, this, [this] { OnReference(); });
     connect(UseConstantButton, &QRadioButton::clicked, this, [this] { OnReference(); });
+
+    // The chart takes the place of frame 14544.
+    Chart = static_cast<CPlotCtrl*>(dialog_template::ReplaceControl(this, IDC_CHART, new CPlotCtrl(this)));
+    if (Chart == nullptr) return;  // neither chart nor slider
+    Chart->MinValue = 0.0;
+    Chart->MaxValue = 100.0;
+    Chart->ValueRange = 100.0;
+    Chart->PixelsPerUnit = Chart->PlotHeight() / 100.0;
+    Chart->Precision = 1;
+    Chart->DrawBackground();
+    Chart->BackColor = 0x000000;
+    Chart->DrawBackground();
+    Chart->GridColor = 0x00C000;  // RGB 0, 192, 0
+    Chart->DrawBackground();
+    RoiSeries = Chart->AddPlot(QStringLiteral("Frames"), QStringLiteral("ROI[%]"), 0x00FFFF);             // yellow
+    MeanGraySeries = Chart->AddPlot(QStringLiteral("Frames"), QStringLiteral("Mean Gray[%]"), 0xFFFF00);  // cyan
+
+    // The slider runs along the chart's right edge to the frame's right edge.
+    QWidget* frame = Control(IDC_FRAME);
+    const QRect chart = Chart->geometry();
+    const int left = dialog_template::RightEdge(chart);
+    const int top = chart.y() - 2;
+    const int right = chart.x() + (frame != nullptr ? frame->width() : chart.width()) - 10;
+    const int bottom = dialog_template::BottomEdge(chart) - 2;
+    ThresholdSlider = new CMultiThumbSlider(Qt::Vertical, this);
+    ThresholdSlider->setFocusPolicy(Qt::StrongFocus);
+    ThresholdSlider->setTickPosition(QSlider::TicksBothSides);
+    ThresholdSlider->setGeometry(QRect(left, top, right - left, bottom - top));
+    ui::SetControlId(ThresholdSlider, IDC_SLIDER);
+    ThresholdSlider->SetToolTipText([](const CThumb& thumb) { return ToolTipOf(thumb.Value); });
+    connect(ThresholdSlider, &CMultiThumbSlider::ThumbChanged, this,
+            [this](int code, float value, int index) { OnSliderNotify(code, value, index); });
+    ThresholdSlider->show();
+}
+
+QString CAbsDiffSettingDlg::ToolTipOf(float value) {
+    return QString::asprintf("%.01f%%", static_cast<double>(value)).left(79);
 }
 
 void CAbsDiffSettingDlg::RefreshFromSettings() {
     ReferenceIndex = Module->RefByPrevious ? 0 : 1;
     CaptureButton->setEnabled(ReferenceIndex == 1);
+    if (ThresholdSlider != nullptr) {
+        // Re-creating the thumbs reports them as set; that is no choice of the user's.
+        refreshing_ = true;
+        ThresholdSlider->SetRangeAndThumbs(0.0f, 100.0f, static_cast<float>(Module->MonitorThresholdRelate.load()),
+                                           static_cast<float>(Module->AbsDiffThreshold.load()));
+        refreshing_ = false;
+    }
     SetMarker(RoiSeries, Module->MonitorThresholdRelate);
     SetMarker(MeanGraySeries, Module->AbsDiffThreshold);
     UsePreviousButton->setChecked(ReferenceIndex == 0);
@@ -29,32 +76,40 @@ void CAbsDiffSettingDlg::RefreshFromSettings() {
 }
 
 void CAbsDiffSettingDlg::AddValue(double value, int series) {
-    if (series == 0) Chart.Push(RoiSeries, value);
-    else if (series == 1) Chart.Push(MeanGraySeries, value);
+    if (series != 0 && series != 1) return;
+    if (Chart != nullptr) Chart->SetPlotValue(value, series == 0 ? RoiSeries : MeanGraySeries);
+    Fed.Push(series, value);
 }
 
-QList<double> CAbsDiffSettingDlg::Values(int series) const {
-    if (series == 0) return Chart.Values(RoiSeries);
-    if (series == 1) return Chart.Values(MeanGraySeries);
-    return {};
-}
+QList<double> CAbsDiffSettingDlg::Values(int series) const { return Fed.Values(series); }
 
 void CAbsDiffSettingDlg::ClearValues(int) {
-    Chart.Clear(RoiSeries);
-    Chart.Clear(MeanGraySeries);
+    if (Chart != nullptr) Chart->RemoveAllPlots();
+    Fed.Clear(0);
+    Fed.Clear(1);
 }
 
 double CAbsDiffSettingDlg::GetThreshold(int series) {
-    if (series == 0) return Chart.Threshold(RoiSeries);
-    if (series == 1) return Chart.Threshold(MeanGraySeries);
-    return 0.0;
+    if (Chart == nullptr || (series != 0 && series != 1)) return 0.0;
+    const CPlot* plot = Chart->Plot(series == 0 ? RoiSeries : MeanGraySeries);
+    return plot != nullptr ? plot->Marker : 0.0;
 }
 
 void CAbsDiffSettingDlg::SetThreshold(double value, int series) {
-    if (series == 0 || series == 1) Chart.SetThreshold(series == 0 ? RoiSeries : MeanGraySeries, value);
+    if (Chart == nullptr || (series != 0 && series != 1)) return;
+    if (CPlot* plot = Chart->Plot(series == 0 ? RoiSeries : MeanGraySeries)) {
+        plot->Marker = value;
+        Chart->update();
+    }
 }
 
-void CAbsDiffSettingDlg::SetMarker(int series, double value) { Chart.SetThreshold(series, 100.0 - value); }
+void CAbsDiffSettingDlg::SetMarker(int series, double percent) {
+    if (Chart == nullptr) return;
+    if (CPlot* plot = Chart->Plot(series)) {
+        plot->Marker = MarkerOf(percent);
+        Chart->update();
+    }
+}
 
 void CAbsDiffSettingDlg::OnCapture() {
     if (Module->ReferenceImage != nullptr) Module->ReferenceImage->captured = false;
@@ -75,8 +130,8 @@ void CAbsDiffSettingDlg::OnSliderNotify(int code, float value, int thumb) {
                                                            : nullptr;
     if (setting == nullptr) return;
     // A value set by other means than a drag (typed into the slider's value dialog) is stored
-    // like the end of a drag, so that the thumb and the detector agree. A thumb placed at the
-    // stored value (a refresh, the end of a drag) leaves the setting as it is.
-    if (code == kThumbDragging || static_cast<float>(setting->load()) != value) *setting = value;
+    // like the end of a drag, so that the thumb and the detector agree. Thumbs re-created from
+    // the settings, and the end of a drag (stored while dragging), leave the setting as it is.
+    if (code == kThumbDragging || (!refreshing_ && static_cast<float>(setting->load()) != value)) *setting = value;
     if (thumb == MeanGraySeries && Module->Display != nullptr) Module->Display->ApplyDetectorSettings();
 }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class CMultiThumbSlider;
+class CPlotCtrl;
 class QPushButton;
 class QRadioButton;
 
@@ -40,17 +42,25 @@ public:
     // A notification of the slider: `code` is kThumbDragging or kThumbValueSet.
     void OnSliderNotify(int code, float value, int thumb);
 
+    // The marker drawn for a threshold of `percent`.
+    static double MarkerOf(double percent) { return 100.0 - percent; }
+    // The slider's tool tip for a thumb value: "%.01f%%".
+    static QString ToolTipOf(float value);
+
     int32_t ReferenceIndex = 0;  // 0 "Use Previous Image", 1 "Use Constant Image"
-    CChartValues Chart{2};
-    int32_t MeanGraySeries = 1;
-    int32_t RoiSeries = 0;
+    CMultiThumbSlider* ThresholdSlider = nullptr;  // null when it could not be created
+    CPlotCtrl* Chart = nullptr;                    // null when it could not be created
+    int32_t MeanGraySeries = -1;  // series of "Mean Gray[%]"
+    int32_t RoiSeries = -1;       // series of "ROI[%]"
 
     QPushButton* CaptureButton = nullptr;
     QRadioButton* UsePreviousButton = nullptr;
     QRadioButton* UseConstantButton = nullptr;
+    CChartValues Fed{2, 256};  // the newest values fed to the chart per series, for Values()
 
 private:
     void OnCapture();
     void OnReference();
-    void SetMarker(int series, double value);
+    void SetMarker(int series, double percent);
+    bool refreshing_ = false;  // the slider's thumbs are being re-created from the settings
 };

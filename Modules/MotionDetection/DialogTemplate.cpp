@@ -111,6 +111,22 @@ QWidget* CreateControl(QWidget* dialog, const Control& control) {
 
 }  // namespace
 
+QWidget* ReplaceControl(QWidget* dialog, int id, QWidget* replacement) {
+    QWidget* old = ui::FindControl(dialog, id);
+    if (old == nullptr || replacement == nullptr) {
+        delete replacement;
+        return nullptr;
+    }
+    replacement->setParent(old->parentWidget());
+    replacement->setGeometry(old->geometry());
+    replacement->stackUnder(old);
+    ui::SetControlId(old, 0);
+    ui::SetControlId(replacement, id);
+    replacement->setVisible(!old->isHidden());
+    delete old;
+    return replacement;
+}
+
 QSize Build(QWidget* dialog, const Template& table) {
     const BaseUnits units = BaseUnitsOf(dialog->font());
     const int dropListHeight = ClosedDropListHeight(dialog->font());

@@ -75,6 +75,11 @@ inline int BottomEdge(const QRect& r) { return r.y() + r.height(); }
 // size. Uses the dialog's font. Returns the client size in pixels.
 QSize Build(QWidget* dialog, const Template& table);
 
+// Puts `replacement` (a new child of `dialog`) in the place of the control `id`: its rectangle,
+// its control number and its place in the stacking order; the old control is deleted. Returns
+// the replacement, or null (and deletes it) when there is no such control.
+QWidget* ReplaceControl(QWidget* dialog, int id, QWidget* replacement);
+
 // The height a drop-down list shows closed, in pixels, for `font`.
 int ClosedDropListHeight(const QFont& font);
 

@@ -3,6 +3,7 @@
 #include "DialogResources.h"
 #include "MotionDetectionDisplay.h"
 #include "MotionDetectionModule.h"
+#include "controls/HistogramCtrl.h"
 #include "module/RegisteredMessages.h"
 #include "ui/ColorStatic.h"
 
@@ -23,16 +24,24 @@ CEdgeOverlaySettingDlg::CEdgeOverlaySettingDlg(CMotionDetectionModule* module, c
     OverlayCheck = qobject_cast<QCheckBox*>(Control(IDC_OVERLAY));
     ColorSwatch = qobject_cast<CColorStatic*>(Control(IDC_COLOR));
     GraySwatch = qobject_cast<CColorStatic*>(Control(IDC_GRAY));
+    // The chart keeps its own defaults.
+    Chart = static_cast<CHistogramCtrl*>(dialog_template::ReplaceControl(this, IDC_CHART, new CHistogramCtrl(this)));
     connect(OverlayCheck, &QCheckBox::clicked, this, [this] { OnOverlay(); });
 }
 
-void CEdgeOverlaySettingDlg::AddValue(double value, int) { Chart.Push(0, value); }
+void CEdgeOverlaySettingDlg::AddValue(double value, int) {
+    Chart->PushValue(value);
+    Fed.Push(0, value);
+}
 
-void CEdgeOverlaySettingDlg::ClearValues(int) { Chart.Clear(0); }
+void CEdgeOverlaySettingDlg::ClearValues(int) {
+    Chart->ClearValues();
+    Fed.Clear(0);
+}
 
-double CEdgeOverlaySettingDlg::GetThreshold(int) { return Chart.Threshold(0); }
+double CEdgeOverlaySettingDlg::GetThreshold(int) { return Chart->Threshold; }
 
-void CEdgeOverlaySettingDlg::SetThreshold(double value, int) { Chart.SetThreshold(0, value); }
+void CEdgeOverlaySettingDlg::SetThreshold(double value, int) { Chart->SetThreshold(value); }
 
 void CEdgeOverlaySettingDlg::RefreshFromSettings() {
     OverlayChecked = Module->OverlayColor ? 1 : 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CColorStatic;
+class CHistogramCtrl;
 class QCheckBox;
 class QComboBox;
 
@@ -28,13 +29,14 @@ public:
     double GetThreshold(int series) override;
     void SetThreshold(double value, int series) override;
     void RefreshFromSettings() override;
-    QList<double> Values(int) const override { return Chart.Values(0); }
+    QList<double> Values(int) const override { return Fed.Values(0); }
 
     int32_t OverlayChecked = 0;
     CColorStatic* ColorSwatch = nullptr;
     CColorStatic* GraySwatch = nullptr;
-    CChartValues Chart{1};
+    CHistogramCtrl* Chart = nullptr;
     QCheckBox* OverlayCheck = nullptr;
+    CChartValues Fed{1, 256};  // the newest values fed to the chart, for Values()
 
 protected:
     CEdgeOverlaySettingDlg(CMotionDetectionModule* module, const dialog_template::Template& table, QWidget* parent);

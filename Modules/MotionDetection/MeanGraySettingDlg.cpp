@@ -2,6 +2,7 @@
 
 #include "DialogResources.h"
 #include "MotionDetectionModule.h"
+#include "controls/HistogramCtrl.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,6 +19,13 @@ CMeanGraySettingDlg::CMeanGraySettingDlg(CMotionDetectionModule* module, QWidget
     ThresholdText = qobject_cast<QLineEdit*>(Control(IDC_THRESHOLD_TEXT));
 
     EventWhenList->addItems({QStringLiteral("Above Threshold"), QStringLiteral("Below Threshold")});
+    Chart = static_cast<CHistogramCtrl*>(dialog_template::ReplaceControl(this, IDC_CHART, new CHistogramCtrl(this)));
+    Chart->SetLabelsLeft(true);
+    Chart->SetNewestLeft(false);  // newest bar at the right
+    Chart->SetFullScale(100.0);
+    Chart->SetFaceColor(0x000000);
+    Chart->SetBarColor(0x00C000);        // RGB 0, 192, 0
+    Chart->SetThresholdColor(0x0000C0);  // RGB 192, 0, 0
     MeanGrayLabel->setText(QStringLiteral("Mean Gray"));
     FramesLabel->setText(QStringLiteral("Frames"));
     // Position 0 is the top of the trackbar and stands for 100 %.
@@ -46,13 +54,19 @@ void CMeanGraySettingDlg::RefreshFromSettings() {
     ThresholdSlider->setValue(PositionOf(t));
 }
 
-void CMeanGraySettingDlg::AddValue(double value, int) { Chart.Push(0, value); }
+void CMeanGraySettingDlg::AddValue(double value, int) {
+    Chart->PushValue(value);
+    Fed.Push(0, value);
+}
 
-void CMeanGraySettingDlg::ClearValues(int) { Chart.Clear(0); }
+void CMeanGraySettingDlg::ClearValues(int) {
+    Chart->ClearValues();
+    Fed.Clear(0);
+}
 
-double CMeanGraySettingDlg::GetThreshold(int) { return Chart.Threshold(0); }
+double CMeanGraySettingDlg::GetThreshold(int) { return Chart->Threshold; }
 
-void CMeanGraySettingDlg::SetThreshold(double value, int) { Chart.SetThreshold(0, value); }
+void CMeanGraySettingDlg::SetThreshold(double value, int) { Chart->SetThreshold(value); }
 
 void CMeanGraySettingDlg::EnableControls(bool enable) { EventWhenList->setEnabled(enable); }
 

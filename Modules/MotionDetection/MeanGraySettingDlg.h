@@ -7,6 +7,7 @@
 #include "ArgSettingDlg.h"
 #include "ChartValues.h"
 
+class CHistogramCtrl;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -32,7 +33,7 @@ public:
     void SetThreshold(double value, int series) override;
     void EnableControls(bool enable) override;          // "Event When" only
     void RefreshFromSettings() override;
-    QList<double> Values(int) const override { return Chart.Values(0); }
+    QList<double> Values(int) const override { return Fed.Values(0); }
 
     // Trackbar position for a threshold in percent: 1000 - (t * 10 truncated).
     static int PositionOf(double percent);
@@ -40,11 +41,12 @@ public:
     static double PercentOf(int position);
 
     QComboBox* EventWhenList = nullptr;
-    CChartValues Chart{1};
+    CHistogramCtrl* Chart = nullptr;
     QSlider* ThresholdSlider = nullptr;
     QLabel* FramesLabel = nullptr;
     QLabel* MeanGrayLabel = nullptr;
     QLineEdit* ThresholdText = nullptr;
+    CChartValues Fed{1, 256};  // the newest values fed to the chart, for Values()
 
 private:
     void OnEventWhenChanged();

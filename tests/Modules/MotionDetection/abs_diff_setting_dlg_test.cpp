@@ -6,6 +6,11 @@
 #include "RawImageManager.h"
 #include "SettingDialogs.h"
 #include "StandInHost.h"
+#include "controls/EditIntervalDlg.h"
+#include "controls/MultiThumbSlider.h"
+#include "controls/PlotCtrl.h"
+
+#include <cmath>
 
 #include <QComboBox>
 #include <QPushButton>
@@ -27,6 +32,33 @@ protected:
         QTest::keyClick(h.Module().MainDialog->AlgorithmList, Qt::Key_Down);
     }
     CAbsDiffSettingDlg* section() { return h.Module().MainDialog->AbsDiffDialog; }
+    CMultiThumbSlider* slider() { return section()->ThresholdSlider; }
+    CThumb* ThumbWithIndex(int index) {
+        for (int i = 0; i < slider()->ThumbCount(); ++i)
+            if (slider()->Thumb(i)->Index == index) return slider()->Thumb(i);
+        return nullptr;
+    }
+    // The point on the slider's axis whose value is nearest to `value`.
+    QPoint PointFor(const CThumb& thumb, float value) {
+        const int x = thumb.Rects[0].ToQRect().center().x();
+        QPoint best(x, 0);
+        for (int y = 0; y < slider()->height(); ++y)
+            if (std::abs(slider()->ValueAt(QPoint(x, y)) - value) < std::abs(slider()->ValueAt(best) - value))
+                best = QPoint(x, y);
+        return best;
+    }
+    // Drags thumb `index` with the mouse to the point nearest to `value`; the value reached.
+    float Drag(int index, float value) {
+        CThumb* thumb = ThumbWithIndex(index);
+        const QPoint from = thumb->Rects[0].ToQRect().center();
+        const QPoint to = PointFor(*thumb, value);
+        QTest::mousePress(slider(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(slider(), QPoint(to.x(), (from.y() + to.y()) / 2));
+        QTest::mouseMove(slider(), to);
+        const float reached = slider()->ValueAt(to);
+        QTest::mouseRelease(slider(), Qt::LeftButton, {}, to);
+        return reached;
+    }
 
     Harness h;
 };
@@ -78,6 +110,9 @@ TEST_F(AbsDiffTest, RefreshSetsTheMarkersFromTheSettingsWithoutChangingThem) {
     EXPECT_EQ(h.Module().AbsDiffThreshold, 42.0);
     EXPECT_DOUBLE_EQ(section()->GetThreshold(1), 58.0);
     EXPECT_NEAR(section()->GetThreshold(0), 87.66, 1e-9);
+    ASSERT_EQ(slider()->ThumbCount(), 2);
+    EXPECT_FLOAT_EQ(ThumbWithIndex(0)->Value, 12.34f);
+    EXPECT_FLOAT_EQ(ThumbWithIndex(1)->Value, 42.0f);
     EXPECT_TRUE(section()->UseConstantButton->isChecked());
     EXPECT_TRUE(section()->CaptureButton->isEnabled());
 }
@@ -91,4 +126,67 @@ TEST_F(AbsDiffTest, ValuesGoToTheirSeriesAndOthersAreIgnored) {
     ASSERT_EQ(section()->Values(1).size(), 1);
     EXPECT_DOUBLE_EQ(section()->Values(1).back(), 20.0);
     EXPECT_TRUE(section()->Values(2).isEmpty());
+}
+
+TEST_F(AbsDiffTest, DraggingTheMeanGrayThumbSetsThresholdMarkerAndDetector) {
+    ASSERT_NE(slider(), nullptr);
+    ASSERT_EQ(slider()->ThumbCount(), 2);
+    const float reached = Drag(1, 42.0f);
+    EXPECT_NEAR(reached, 42.0f, 1.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(h.Module().AbsDiffThreshold.load()), reached);
+    EXPECT_DOUBLE_EQ(section()->Chart->Plot(section()->MeanGraySeries)->Marker, 100.0 - h.Module().AbsDiffThreshold);
+    EXPECT_DOUBLE_EQ(h.Module().Display->Detector.GetThresholdValue(), h.Module().AbsDiffThreshold);
+    dialog_test::Picture(h.Module().MainDialog, "main-dialog-abs-diff-dragged");
+}
+
+TEST_F(AbsDiffTest, DraggingTheRoiThumbSetsTheShareOfTheRoi) {
+    h.Module().MonitorThresholdRelate = 30.0;
+    h.Module().AbsDiffThreshold = 60.0;
+    h.Module().MainDialog->RefreshFromModule();
+    const double detectorBefore = h.Module().Display->Detector.GetThresholdValue();
+    const float reached = Drag(0, 10.0f);
+    EXPECT_NEAR(reached, 10.0f, 1.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(h.Module().MonitorThresholdRelate.load()), reached);
+    EXPECT_DOUBLE_EQ(section()->GetThreshold(0), 100.0 - h.Module().MonitorThresholdRelate);
+    EXPECT_DOUBLE_EQ(h.Module().Display->Detector.GetThresholdValue(), detectorBefore);
+}
+
+TEST_F(AbsDiffTest, AValueTypedIntoTheValueDialogIsStoredLikeTheEndOfADrag) {
+    slider()->SetValueDialogRunner([](CEditIntervalDlg& dialog) {
+        EXPECT_FLOAT_EQ(dialog.Minimum, 0.0f);
+        EXPECT_FLOAT_EQ(dialog.Maximum, 100.0f);
+        dialog.Value = 33.5f;
+        return static_cast<int>(QDialog::Accepted);
+    });
+    const QPoint at = ThumbWithIndex(1)->Rects[0].ToQRect().center();
+    QTest::mouseClick(slider(), Qt::RightButton, {}, at);
+    EXPECT_DOUBLE_EQ(h.Module().AbsDiffThreshold, 33.5);
+    EXPECT_DOUBLE_EQ(h.Module().Display->Detector.GetThresholdValue(), 33.5) << "thumb and detector agree";
+    EXPECT_DOUBLE_EQ(section()->GetThreshold(1), 66.5);
+}
+
+TEST_F(AbsDiffTest, TheToolTipShowsTheThumbValueWithOneDecimal) {
+    EXPECT_EQ(CAbsDiffSettingDlg::ToolTipOf(42.0f), "42.0%");
+    EXPECT_EQ(CAbsDiffSettingDlg::ToolTipOf(7.26f), "7.3%");
+    EXPECT_EQ(CAbsDiffSettingDlg::ToolTipOf(100.0f), "100.0%");
+}
+
+TEST_F(AbsDiffTest, TheChartHasItsTwoSeriesInTheirColours) {
+    ASSERT_NE(section()->Chart, nullptr);
+    EXPECT_EQ(section()->RoiSeries, 0);
+    EXPECT_EQ(section()->MeanGraySeries, 1);
+    EXPECT_EQ(section()->Chart->Plot(0)->YLabel, "ROI[%]");
+    EXPECT_EQ(section()->Chart->Plot(0)->Color, 0x00FFFFu);
+    EXPECT_EQ(section()->Chart->Plot(1)->YLabel, "Mean Gray[%]");
+    EXPECT_EQ(section()->Chart->Plot(1)->Color, 0xFFFF00u);
+    EXPECT_EQ(section()->Chart->Plot(1)->XLabel, "Frames");
+    const QRect chart = section()->Chart->geometry();
+    EXPECT_EQ(slider()->x(), chart.x() + chart.width()) << "the slider starts at the chart's right edge";
+    EXPECT_EQ(slider()->y(), chart.y() - 2);
+}
+
+TEST_F(AbsDiffTest, MovingTheThumbWhileDetectingChangesTheNextFramesThreshold) {
+    QTest::mouseClick(h.Module().MainDialog->DetectButton, Qt::LeftButton);
+    const float reached = Drag(1, 20.0f);
+    EXPECT_DOUBLE_EQ(h.Module().Display->Detector.GetThresholdValue(), static_cast<double>(reached));
 }
