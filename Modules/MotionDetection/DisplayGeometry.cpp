@@ -2,8 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace display_geometry {
+namespace {
+
+// Window and image coordinates are 32-bit; a result beyond that range is pinned to its end
+// instead of wrapping (or, from a floating-point value, being undefined).
+template <typename T>
+int32_t Clamp32(T v) {
+    constexpr T lo = static_cast<T>(std::numeric_limits<int32_t>::min());
+    constexpr T hi = static_cast<T>(std::numeric_limits<int32_t>::max());
+    return static_cast<int32_t>(std::clamp(v, lo, hi));
+}
+
+}  // namespace
 
 ImagePlacement PlaceImage(const Edges& item, uint32_t imageWidth, uint32_t imageHeight, bool fitToWindow,
                           int32_t zoomPercent) {
@@ -13,17 +26,21 @@ ImagePlacement PlaceImage(const Edges& item, uint32_t imageWidth, uint32_t image
     const int64_t w = imageWidth;
     const int64_t h = imageHeight;
     if (fitToWindow) {
-        const int64_t itemW = item.right - item.left;
-        const int64_t itemH = item.bottom - item.top;
+        const int64_t itemW = int64_t{item.right} - item.left;
+        const int64_t itemH = int64_t{item.bottom} - item.top;
         if (w <= itemW && h <= itemH) {
             p.width = static_cast<int32_t>(w);
             p.height = static_cast<int32_t>(h);
             return p;
         }
-        if (w == 0 || h == 0 || itemW <= 0 || itemH <= 0) return {p.left, p.top, 0, 0, true, 0.0};
+        p.scaled = true;
+        p.fitted = true;
+        if (w == 0 || h == 0 || itemW <= 0 || itemH <= 0) {
+            p.scale = 0.0f;
+            return p;
+        }
         const float scale = std::min(static_cast<float>(itemW) / static_cast<float>(w),
                                      static_cast<float>(itemH) / static_cast<float>(h));
-        p.scaled = true;
         p.scale = scale;
         p.width = static_cast<int32_t>(static_cast<float>(w) * scale);
         p.height = static_cast<int32_t>(static_cast<float>(h) * scale);
@@ -35,29 +52,46 @@ ImagePlacement PlaceImage(const Edges& item, uint32_t imageWidth, uint32_t image
         return p;
     }
     p.scaled = true;
-    if (zoomPercent <= 0) return {p.left, p.top, 0, 0, true, 0.0};
+    p.zoomPercent = zoomPercent;
+    if (zoomPercent <= 0) {
+        p.scale = 0.0f;
+        return p;
+    }
     p.scale = static_cast<float>(zoomPercent) / 100.0f;
-    p.width = static_cast<int32_t>(w * zoomPercent / 100);
-    p.height = static_cast<int32_t>(h * zoomPercent / 100);
+    // w * zoom < 2^32 * 2^31: no overflow for any 32-bit size and zoom.
+    p.width = Clamp32(w * zoomPercent / 100);
+    p.height = Clamp32(h * zoomPercent / 100);
     return p;
 }
 
 Edges RoiFrame(const Edges& item, const ImagePlacement& placement, int32_t offsetX, int32_t offsetY,
                int32_t width, int32_t height, uint32_t imageWidth, uint32_t imageHeight) {
-    const double f = placement.scale;
-    auto at = [f](int32_t origin, double v) { return static_cast<int32_t>(origin + std::trunc(v * f)); };
+    const float f = placement.scale;
+    // The product is formed in single precision (as float * float) and only then truncated; the
+    // sum with the item's edge is exact. A float holds every 32-bit int to within its rounding,
+    // and the double sum cannot overflow before it is pinned.
+    auto at = [f](int32_t origin, int64_t v) {
+        const float product = static_cast<float>(v) * f;
+        return Clamp32(static_cast<double>(origin) + std::trunc(static_cast<double>(product)));
+    };
     if (width != 0 && height != 0) {
-        return {at(item.left, offsetX), at(item.top, offsetY), at(item.left, double(offsetX) + width),
-                at(item.top, double(offsetY) + height)};
+        return {at(item.left, offsetX), at(item.top, offsetY), at(item.left, int64_t{offsetX} + width),
+                at(item.top, int64_t{offsetY} + height)};
     }
     return {item.left, item.top, at(item.left, imageWidth), at(item.top, imageHeight)};
 }
 
-std::optional<Edges> DragInImage(Point start, Point current, const Edges& item, double scale) {
-    if (!(scale > 0.0)) return std::nullopt;
-    auto toImage = [scale](int32_t window, int32_t origin) {
-        return static_cast<int32_t>(std::trunc(static_cast<long double>(window - origin) / scale));
+std::optional<Edges> DragInImage(Point start, Point current, const Edges& item, const ImagePlacement& placement) {
+    auto toImage = [&placement](int32_t window, int32_t origin) {
+        const int64_t offset = int64_t{window} - origin;  // |offset| < 2^32
+        if (placement.fitted) {
+            return Clamp32(std::trunc(static_cast<long double>(offset) / placement.scale));
+        }
+        // |offset * 100| < 2^39; integer division truncates toward zero.
+        return Clamp32(offset * 100 / placement.zoomPercent);
     };
+    const bool drawn = placement.fitted ? placement.scale > 0.0f : placement.zoomPercent > 0;
+    if (!drawn) return std::nullopt;
     return Edges{toImage(start.x, item.left), toImage(start.y, item.top), toImage(current.x, item.left),
                  toImage(current.y, item.top)};
 }

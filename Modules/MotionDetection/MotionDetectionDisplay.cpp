@@ -332,13 +332,13 @@ QCursor CMotionDetectionDisplay::CurrentCursor() const {
 }
 
 void CMotionDetectionDisplay::UpdateDragRect() {
-    double scale;
+    ImagePlacement placement;
     {
         std::lock_guard lock(DisplayLock);
-        scale = Placement().scale;
+        placement = Placement();
     }
     // A view that shows nothing (zoom 0) maps no drag: the ROI stays as it was.
-    DragRect = DragInImage(DragStart, DragCurrent, ItemRect, scale).value_or(Edges{});
+    DragRect = DragInImage(DragStart, DragCurrent, ItemRect, placement).value_or(Edges{});
 }
 
 bool CMotionDetectionDisplay::OnMouseMove(uint32_t, int32_t x, int32_t y) {
