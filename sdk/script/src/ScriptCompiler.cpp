@@ -33,15 +33,15 @@ bool CScriptEvent::Compile(QString& errorLine) {
     std::lock_guard guard(lock_);
     DeleteCommands();
     errorLine.clear();
-    bool compiled = true;
     const QStringList lines = lines_;
     for (const QString& line : lines) {
-        if (CompileLine(line)) continue;
-        if (compiled) errorLine = line;
-        compiled = false;
+        // The first failing line is reported. An empty line leaves nothing to run and is never
+        // the reported one, so a script whose only failures are empty lines compiles.
+        if (!CompileLine(line) && errorLine.isEmpty()) errorLine = line;
     }
-    if (!compiled) platform::OutputDebugLine(QStringLiteral("Error on line : '%1'").arg(errorLine));
-    return compiled;
+    if (errorLine.isEmpty()) return true;
+    platform::OutputDebugLine(QStringLiteral("Error on line : '%1'").arg(errorLine));
+    return false;
 }
 
 bool CScriptEvent::CompileLine(const QString& line) {

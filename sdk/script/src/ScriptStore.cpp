@@ -32,8 +32,9 @@ void CScriptEvent::LoadScript() {
     const QString section = ScriptSection();
     if (profile == nullptr || section.isEmpty()) return;
     const int32_t count = profile->GetProfileNumber(section, kLineCount, -1);
-    // Nothing stored, or a count no script could have: the current lines stay.
-    if (count < 0 || count > kMaxStoredLines) return;
+    // -1 is "nothing stored": the current lines stay. So do they for a count beyond any real
+    // script, which is damage. Any other negative count is a stored script of no lines.
+    if (count == -1 || count > kMaxStoredLines) return;
     lines_.clear();
     for (int32_t i = 0; i < count; ++i) lines_.append(profile->GetProfileText(section, QString::number(i), QString()));
 }

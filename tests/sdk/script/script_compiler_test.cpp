@@ -208,7 +208,6 @@ TEST_F(ScriptCompilerTest, LinesThatCannotMakeACommandFailLikeUnknownCommands) {
     const Row rows[] = {
         {"description without module", "Broken",
          {"Corvana 4 - Could not create the command : Module is NULL or ID < 0", "Error on line : 'Broken'"}},
-        {"empty line", "", {"Error on line : ''"}},
         {"only a comma", ",", {"Error on line : ','"}},
     };
     for (const Row& row : rows) {
@@ -218,6 +217,31 @@ TEST_F(ScriptCompilerTest, LinesThatCannotMakeACommandFailLikeUnknownCommands) {
         EXPECT_EQ(errorLine, row.line) << row.name;
         EXPECT_EQ(Tree(), "1 2") << row.name;
         EXPECT_EQ(capture.Lines(), row.debugLines) << row.name;
+    }
+}
+
+TEST_F(ScriptCompilerTest, AnEmptyLineIsNeverTheReportedLine) {
+    struct Row {
+        const char* name;
+        QStringList lines;
+        bool compiled;
+        QString errorLine;
+        QString tree;
+    };
+    const Row rows[] = {
+        {"empty line before a bad one", {"", "Run", "Mod:Missing", "Missing too"}, false, "Mod:Missing", "1"},
+        {"empty lines between good ones", {"Run", "", "Stop", ""}, true, "", "1 2"},
+        {"only empty lines", {"", ""}, true, "", ""},
+    };
+    for (const Row& row : rows) {
+        platform::ScopedDebugCapture capture;
+        QString errorLine = "stale";
+        EXPECT_EQ(CompileScript(row.lines, &errorLine), row.compiled) << row.name;
+        EXPECT_EQ(errorLine, row.errorLine) << row.name;
+        EXPECT_EQ(Tree(), row.tree) << row.name;
+        const QStringList debugLines =
+            row.compiled ? QStringList{} : QStringList{QStringLiteral("Error on line : '%1'").arg(row.errorLine)};
+        EXPECT_EQ(capture.Lines(), debugLines) << row.name;
     }
 }
 

@@ -81,12 +81,21 @@ TEST_F(ScriptStoreTest, MissingLineValuesLoadAsEmptyLines) {
     EXPECT_EQ(event_->Lines(), (QStringList{"", "Stop", ""}));
 }
 
-TEST_F(ScriptStoreTest, ADamagedLineCountKeepsTheCurrentLines) {
-    for (const int32_t count : {INT32_MAX, -5}) {
-        world_.store.WriteProfileNumber(kSection, "LineCount", count);
+TEST_F(ScriptStoreTest, OnlyALineCountOfMinusOneOrBeyondAnyScriptKeepsTheCurrentLines) {
+    struct Row { const char* name; int32_t count; bool keeps; };
+    const Row rows[] = {
+        {"-1 means nothing stored", -1, true},
+        {"far beyond any script is damage", INT32_MAX, true},
+        {"-2 loads no lines", -2, false},
+        {"-5 loads no lines", -5, false},
+        {"the lowest count loads no lines", INT32_MIN, false},
+    };
+    for (const Row& row : rows) {
+        world_.store.WriteProfileNumber(kSection, "LineCount", row.count);
+        world_.store.WriteProfileText(kSection, "0", "Stop");
         event_->Lines() = kDefaults;
         event_->LoadScript();
-        EXPECT_EQ(event_->Lines(), kDefaults) << count;
+        EXPECT_EQ(event_->Lines(), row.keeps ? kDefaults : QStringList{}) << row.name;
     }
 }
 
