@@ -6,9 +6,53 @@
 namespace platform {
 namespace {
 
+// QSettings reads "/" as its group separator, so a name holding one would be split into groups
+// (and "//", a leading or a trailing "/" would vanish). In a stored name "/" is written "%2F",
+// and "%" is written "%25" only where it starts "%2F" or "%25" itself; every other name, so
+// every name stored before, is stored exactly as written.
+const QString kSlashCode = QStringLiteral("%2F");
+const QString kPercentCode = QStringLiteral("%25");
+
+bool StartsCode(const QString& text, qsizetype at) {
+    const QStringView rest = QStringView(text).mid(at, 3);
+    return rest == kSlashCode || rest == kPercentCode;
+}
+
+QString StoredName(const QString& name) {
+    if (!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('%'))) return name;
+    QString stored;
+    stored.reserve(name.size() + 8);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c == QLatin1Char('/'))
+            stored += kSlashCode;
+        else if (c == QLatin1Char('%') && StartsCode(name, i))
+            stored += kPercentCode;
+        else
+            stored += c;
+    }
+    return stored;
+}
+
+QString NameOf(const QString& stored) {
+    if (!stored.contains(QLatin1Char('%'))) return stored;
+    QString name;
+    name.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (stored[i] == QLatin1Char('%') && StartsCode(stored, i)) {
+            name += stored[i + 2] == QLatin1Char('F') ? QLatin1Char('/') : QLatin1Char('%');
+            i += 2;
+        } else {
+            name += stored[i];
+        }
+    }
+    return name;
+}
+
 QString KeyOf(const QString& section, const QString& entry) {
     const QString group = CSettingsProfileStore::GroupOf(section);
-    return group.isEmpty() ? entry : group + QLatin1Char('/') + entry;
+    const QString key = StoredName(entry);
+    return group.isEmpty() ? key : group + QLatin1Char('/') + key;
 }
 
 }  // namespace
@@ -25,9 +69,9 @@ CSettingsProfileStore::~CSettingsProfileStore() {
 }
 
 QString CSettingsProfileStore::GroupOf(const QString& section) {
-    QString group = section;
-    group.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return group;
+    QStringList keys = section.split(QLatin1Char('\\'));
+    for (QString& key : keys) key = StoredName(key);
+    return keys.join(QLatin1Char('/'));
 }
 
 QString CSettingsProfileStore::FileName() const {
@@ -73,6 +117,7 @@ QStringList CSettingsProfileStore::ListSubkeys(const QString& section) {
     settings_->beginGroup(GroupOf(section));
     QStringList groups = settings_->childGroups();
     settings_->endGroup();
+    for (QString& group : groups) group = NameOf(group);
     return groups;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -109,9 +110,96 @@ TEST_F(ProfileStoreTest, DeletingTheWholeStoreIsRefused) {
     EXPECT_EQ(store.GetProfileNumber("GUI", "ShowAsUTC", 0), 1);
 }
 
+TEST_F(ProfileStoreTest, EveryCharacterButTheBackslashRoundTripsInKeyAndValueNames) {
+    struct Row { const char* name; QString text; };
+    const Row rows[] = {
+        {"slash", "Motion/On"},
+        {"leading and trailing slashes", "/both/"},
+        {"double slash", "a//b"},
+        {"percent", "50%"},
+        {"lone percent", "%"},
+        {"percent before a slash", "%/"},
+        {"what a slash is stored as", "a%2Fb"},
+        {"what a percent is stored as", "%25"},
+        {"both", "%2F/%25%"},
+        {"ini punctuation", "[x]=#;\"x\",y"},
+        {"blanks", " tab\tand space "},
+        {"not ascii", "ü ≠ 漢"},
+        {"general", "General"},
+    };
+    {
+        CSettingsProfileStore store(File());
+        for (const Row& row : rows) {
+            const QString section = "Variables\\" + row.text;
+            EXPECT_TRUE(store.WriteProfileText(section, row.text, row.text)) << row.name;
+            EXPECT_TRUE(store.WriteProfileNumber(section, "Value", 1)) << row.name;
+        }
+    }
+    CSettingsProfileStore store(File());
+    QStringList stored;
+    for (const Row& row : rows) {
+        const QString section = "Variables\\" + row.text;
+        EXPECT_EQ(store.GetProfileText(section, row.text, "<missing>"), row.text) << row.name;
+        EXPECT_EQ(store.GetProfileNumber(section, "Value", 0), 1) << row.name;
+        stored << row.text;
+    }
+    QStringList listed = store.ListSubkeys("Variables");
+    listed.sort();
+    stored.sort();
+    EXPECT_EQ(listed, stored);
+}
+
+TEST_F(ProfileStoreTest, ABackslashInAValueNameDoesNotNest) {
+    {
+        CSettingsProfileStore store(File());
+        store.WriteProfileNumber("GUI", "a\\b", 3);
+    }
+    CSettingsProfileStore store(File());
+    EXPECT_EQ(store.GetProfileNumber("GUI", "a\\b", 0), 3);
+    EXPECT_EQ(store.GetProfileNumber("GUI\\a", "b", 0), 0);
+    EXPECT_TRUE(store.ListSubkeys("GUI").isEmpty());
+}
+
+TEST_F(ProfileStoreTest, DeletingANameWithASlashLeavesTheNamesItSeemsToNest) {
+    CSettingsProfileStore store(File());
+    store.WriteProfileNumber("Variables\\a", "Value", 1);
+    store.WriteProfileNumber("Variables\\a/b", "Value", 2);
+    EXPECT_TRUE(store.DeleteSection("Variables\\a/b"));
+    EXPECT_EQ(store.GetProfileNumber("Variables\\a", "Value", 0), 1);
+    store.WriteProfileNumber("Variables\\a/b", "Value", 2);
+    EXPECT_TRUE(store.DeleteSection("Variables\\a"));
+    EXPECT_EQ(store.GetProfileNumber("Variables\\a/b", "Value", 0), 2);
+    EXPECT_EQ(store.ListSubkeys("Variables"), QStringList{"a/b"});
+}
+
+TEST_F(ProfileStoreTest, PlainNamesAreStoredAsQtGroupsAndKeysAsBefore) {
+    // A file written before names were encoded, and one written now, read the same.
+    {
+        QSettings raw(File(), QSettings::IniFormat);
+        raw.setValue("Setups/Camera 1/Motion Detection/TriggerFrames", 5);
+        raw.setValue("Variables/50% off/Type", "CVarBool");
+        raw.setValue("Variables/%d ü/Type", "CVarUINT");
+    }
+    {
+        CSettingsProfileStore store(File());
+        EXPECT_EQ(store.GetProfileNumber("Setups\\Camera 1\\Motion Detection", "TriggerFrames", 0), 5);
+        EXPECT_EQ(store.GetProfileText("Variables\\50% off", "Type", ""), "CVarBool");
+        EXPECT_EQ(store.GetProfileText("Variables\\%d ü", "Type", ""), "CVarUINT");
+        QStringList listed = store.ListSubkeys("Variables");
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{"%d ü", "50% off"}));
+        store.WriteProfileNumber("Setups\\Camera 2\\Motion Detection", "Color", 255);
+        store.WriteProfileText("Variables\\100%", "Description", "full");
+    }
+    QSettings raw(File(), QSettings::IniFormat);
+    EXPECT_EQ(raw.value("Setups/Camera 2/Motion Detection/Color").toInt(), 255);
+    EXPECT_EQ(raw.value("Variables/100%/Description").toString(), "full");
+}
+
 TEST(ProfileStoreGroup, BackslashesBecomeGroupSeparators) {
     EXPECT_EQ(CSettingsProfileStore::GroupOf("Setups\\Cam\\Motion Detection"), "Setups/Cam/Motion Detection");
     EXPECT_EQ(CSettingsProfileStore::GroupOf("GUI"), "GUI");
+    EXPECT_EQ(CSettingsProfileStore::GroupOf("Variables\\Motion/On\\50%"), "Variables/Motion%2FOn/50%");
 }
 
 TEST_F(ProfileStoreTest, ABatchIsCommittedAtItsEnd) {

@@ -1,7 +1,8 @@
 #pragma once
 // The host's profile store: per-user settings below the application's key, addressed by a
 // section ("Setups\Camera 1\Motion Detection": key names joined by backslashes) and a value
-// name. Numbers are 32-bit; texts are UTF-16.
+// name. Only the backslash between key names nests; every other character of a key or value
+// name, "/" included, is kept. Numbers are 32-bit; texts are UTF-16.
 
 #include <QString>
 #include <QStringList>
@@ -69,7 +70,8 @@ public:
 
     QString FileName() const;
 
-    // "A\B\C" -> "A/B/C": the QSettings group of a section.
+    // "A\B\C" -> "A/B/C": the QSettings group of a section. A "/" within a key name is stored
+    // as "%2F" (and a "%" that starts "%2F" or "%25" as "%25"); other names are kept as written.
     static QString GroupOf(const QString& section);
 
 private:

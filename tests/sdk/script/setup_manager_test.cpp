@@ -128,6 +128,23 @@ TEST_F(SetupManagerTest, SaveThenLoadGivesTheSameVariables) {
     EXPECT_EQ(loaded, saved);
 }
 
+TEST_F(SetupManagerTest, NamesWithAnyCharacterButTheBackslashSurviveSaveAndLoad) {
+    const QStringList names{"Motion/On", "/lead", "trail/", "a//b", "50%", "x%2Fy", "%25", "ü ≠ 漢", "[x]=#;"};
+    for (const QString& name : names) AddVariable<CVarUINT>(name, 7u, "about " + name);
+    Setups().SaveVariables();
+
+    platform::CSettingsProfileStore reader(world_.FilePath());
+    CSetupManager loader(&reader);
+    loader.LoadVariables();
+    ASSERT_EQ(loader.GetUserVariableCount(), names.size());
+    for (const QString& name : names) {
+        const CScriptVariable* variable = loader.FindUserVariable(name);
+        ASSERT_NE(variable, nullptr) << name.toStdString();
+        EXPECT_EQ(variable->GetValueString(), "7") << name.toStdString();
+        EXPECT_EQ(variable->GetDescription(), "about " + name) << name.toStdString();
+    }
+}
+
 TEST_F(SetupManagerTest, SavingReplacesEverythingStored) {
     Store().WriteProfileText("Variables\\old", "Type", "CVarUINT");
     auto* image = new CVarImage;
