@@ -1,6 +1,7 @@
 #include "Kernels.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <type_traits>
@@ -110,8 +111,11 @@ ZORVEX_INLINE AbsDiffResult AbsDiffImpl(View<T> wholeA, View<T> wholeB, int32_t 
 }
 
 // The Sobel magnitude at x of the middle row r1 (rows r0 above and r2 below), in Gradient<T>.
+// x is signed: at x = 0 the left neighbours are r[-1], the pixels before the view. With an
+// unsigned x, x - 1 would wrap to the largest value and r + (x - 1) would form a pointer by
+// overflowing, undefined even though it lands on the same address.
 template <int32_t Mode, typename T>
-ZORVEX_INLINE Gradient<T> Magnitude(const T* r0, const T* r1, const T* r2, size_t x) {
+ZORVEX_INLINE Gradient<T> Magnitude(const T* r0, const T* r1, const T* r2, ptrdiff_t x) {
     using G = Gradient<T>;
     const auto gx = static_cast<G>((r0[x + 1] + 2 * r1[x + 1] + r2[x + 1]) - (r0[x - 1] + 2 * r1[x - 1] + r2[x - 1]));
     const auto gy = static_cast<G>((r2[x - 1] + 2 * r2[x] + r2[x + 1]) - (r0[x - 1] + 2 * r0[x] + r0[x + 1]));
@@ -127,7 +131,7 @@ using EdgeCount = std::make_unsigned_t<Gradient<T>>;
 // 1 when pixel x of the middle rows is a counted edge: an edge of the frame (f rows) and, for
 // the adaptive measure, not one of the background (b rows).
 template <int32_t Mode, bool Adaptive, typename T>
-ZORVEX_INLINE EdgeCount<T> EdgeAt(const T* const f[3], const T* const b[3], size_t x, Gradient<T> threshold) {
+ZORVEX_INLINE EdgeCount<T> EdgeAt(const T* const f[3], const T* const b[3], ptrdiff_t x, Gradient<T> threshold) {
     EdgeCount<T> edge = Magnitude<Mode>(f[0], f[1], f[2], x) > threshold;
     if constexpr (Adaptive) edge &= Magnitude<Mode>(b[0], b[1], b[2], x) <= threshold;
     return edge;
@@ -145,7 +149,7 @@ ZORVEX_INLINE EdgeCount<T> SobelBlock(const T* const f[3], const T* const b[3], 
     const auto skip = static_cast<EdgeCount<T>>(countFrom - x0);
     EdgeCount<T> count = 0;  // at most kBlock
     for (EdgeCount<T> i = 0; i < kBlock; ++i) {
-        const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(f, b, x0 + i, threshold);
+        const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(f, b, static_cast<ptrdiff_t>(x0 + i), threshold);
         if constexpr (WithMask) m[x0 + i] = static_cast<uint8_t>(0u - edge);  // 255 or 0
         count = static_cast<EdgeCount<T>>(count + (edge & EdgeCount<T>{i >= skip}));
     }
@@ -173,7 +177,7 @@ ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t wideThreshold, Ma
             continue;
         }
         for (; x < f.width; ++x) {  // a row narrower than one block
-            const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(fr, br, x, threshold);
+            const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(fr, br, static_cast<ptrdiff_t>(x), threshold);
             if constexpr (WithMask) m[x] = static_cast<uint8_t>(0u - edge);
             total += edge;
         }
