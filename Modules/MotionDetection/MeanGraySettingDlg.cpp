@@ -3,6 +3,7 @@
 #include "DialogResources.h"
 #include "MotionDetectionModule.h"
 #include "controls/HistogramCtrl.h"
+#include "controls/Label.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,8 +15,11 @@ CMeanGraySettingDlg::CMeanGraySettingDlg(CMotionDetectionModule* module, QWidget
     : CArgSettingDlg(module, resources::MeanGrayDialog, parent) {
     EventWhenList = qobject_cast<QComboBox*>(Control(IDC_EVENT_WHEN));
     ThresholdSlider = qobject_cast<QSlider*>(Control(IDC_THRESHOLD));
-    FramesLabel = qobject_cast<QLabel*>(Control(IDC_FRAMES_LABEL));
-    MeanGrayLabel = qobject_cast<QLabel*>(Control(IDC_MEAN_GRAY_LABEL));
+    // The two captions become labels that draw themselves (the vertical one turned by 90 degrees).
+    FramesLabel = static_cast<CLabel*>(dialog_template::ReplaceControl(
+        this, IDC_FRAMES_LABEL, new CLabel(qobject_cast<QLabel*>(Control(IDC_FRAMES_LABEL))->text(), this)));
+    MeanGrayLabel = static_cast<CLabel*>(dialog_template::ReplaceControl(
+        this, IDC_MEAN_GRAY_LABEL, new CLabel(qobject_cast<QLabel*>(Control(IDC_MEAN_GRAY_LABEL))->text(), this)));
     ThresholdText = qobject_cast<QLineEdit*>(Control(IDC_THRESHOLD_TEXT));
 
     EventWhenList->addItems({QStringLiteral("Above Threshold"), QStringLiteral("Below Threshold")});
@@ -26,8 +30,17 @@ CMeanGraySettingDlg::CMeanGraySettingDlg(CMotionDetectionModule* module, QWidget
     Chart->SetFaceColor(0x000000);
     Chart->SetBarColor(0x00C000);        // RGB 0, 192, 0
     Chart->SetThresholdColor(0x0000C0);  // RGB 192, 0, 0
-    MeanGrayLabel->setText(QStringLiteral("Mean Gray"));
-    FramesLabel->setText(QStringLiteral("Frames"));
+    MeanGrayLabel->SetText(QStringLiteral("Mean Gray"))
+        .SetTransparent(true)
+        .SetRotationAngle(90, true)
+        .SetFontName(QStringLiteral("Tahoma"), 0)
+        .SetFontSize(8)
+        .SetFontBold(true);
+    FramesLabel->SetText(QStringLiteral("Frames"))
+        .SetTransparent(true)
+        .SetFontName(QStringLiteral("Tahoma"), 0)
+        .SetFontSize(8)
+        .SetFontBold(true);
     // Position 0 is the top of the trackbar and stands for 100 %.
     ThresholdSlider->setRange(0, 1000);
     ThresholdSlider->setInvertedAppearance(true);

@@ -8,8 +8,8 @@
 #include "ChartValues.h"
 
 class CHistogramCtrl;
+class CLabel;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QSlider;
 
@@ -43,8 +43,8 @@ public:
     QComboBox* EventWhenList = nullptr;
     CHistogramCtrl* Chart = nullptr;
     QSlider* ThresholdSlider = nullptr;
-    QLabel* FramesLabel = nullptr;
-    QLabel* MeanGrayLabel = nullptr;
+    CLabel* FramesLabel = nullptr;
+    CLabel* MeanGrayLabel = nullptr;
     QLineEdit* ThresholdText = nullptr;
     CChartValues Fed{1, 256};  // the newest values fed to the chart, for Values()
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QLabel>
+#include "controls/Label.h"
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
