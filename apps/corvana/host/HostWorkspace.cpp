@@ -23,7 +23,8 @@ HostWorkspace::HostWorkspace(const QString& name, CSetupManager* manager, Record
     : name_(name), manager_(manager), options_(std::move(options)), log_(log), writer_(HooksFor(kRecording)) {
     core_.Attach(this, nullptr);
     if (options_.prePost)
-        prePost_ = std::make_unique<PrePostRecorder>(options_.preFrames, options_.postFrames, HooksFor(kPrePost));
+        prePost_ = std::make_unique<PrePostRecorder>(options_.preFrames, options_.postFrames, HooksFor(kPrePost),
+                                                     options_.preMemoryBudget);
 }
 
 HostWorkspace::~HostWorkspace() {
@@ -117,6 +118,17 @@ void HostWorkspace::SaveFrame(const ZImage& frame) {
         const QString error = prePost_->LastError();
         log_.Write(name_, QStringLiteral("recording error"), {{"sequence", prePost_->Writer().Folder()}, {"error", error}});
         FrameLost(prePost_->Writer().Folder(), error);
+    }
+    if (prePost_ && prePost_->FramesNotKept() != notKeptReported_) {
+        // Said once: the frames after it will most likely not fit either.
+        if (notKeptReported_ == 0) {
+            const QString error = QStringLiteral("%1; pre/post sequences lack the frames it could not keep")
+                                      .arg(prePost_->LastError());
+            log_.Write(name_, QStringLiteral("recording error"), {{"kind", kKindNames[kPrePost]}, {"error", error}});
+            std::lock_guard lock(statsMutex_);
+            errors_.push_back(error);
+        }
+        notKeptReported_ = prePost_->FramesNotKept();
     }
     if (!writer_.IsOpen()) return;
     const QString folder = writer_.Folder();

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvana {
 namespace {
@@ -107,7 +108,8 @@ void Session::Stop() { stopRequested_ = true; }
 bool Session::Prepare(QString* error) {
     if (options_.pluginsFolder.isEmpty())
         options_.pluginsFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins"));
-    if (!CheckTargets(error) || !OpenSources(error) || !LoadLibraries(error)) return false;
+    if (!CheckTargets(error) || !OpenSources(error) || !CheckPreTriggerMemory(error) || !LoadLibraries(error))
+        return false;
     auto profile = options_.settingsFile.isEmpty()
                        ? std::make_unique<platform::CSettingsProfileStore>()
                        : std::make_unique<platform::CSettingsProfileStore>(options_.settingsFile);
@@ -130,6 +132,29 @@ bool Session::OpenSources(QString* error) {
         }
         sources_.push_back(std::move(source));
     }
+    return true;
+}
+
+bool Session::CheckPreTriggerMemory(QString* error) {
+    if (!options_.recording.prePost || options_.recording.preFrames == 0) return true;
+    // Half the machine's memory for all the workspaces' rings together.
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return true;
+    const uint64_t budget = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 2;
+    const uint64_t share = budget / std::max<size_t>(sources_.size(), 1);
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        const FrameFormat format = sources_[i]->Format();
+        const uint64_t frameBytes = uint64_t{format.width} * format.height * ZImageBytesPerPixel(format.format);
+        if (frameBytes == 0 || uint64_t{options_.recording.preFrames} * frameBytes <= share) continue;
+        const auto gigabytes = [](uint64_t bytes) { return QString::number(static_cast<double>(bytes) / 1e9, 'f', 1); };
+        *error = QStringLiteral("--pre %1 keeps %2 GB of %3x%4 %5 frames in memory for workspace '%6'; %7 GB are "
+                                "available (half the machine's memory, shared by the workspaces): at most %8 frames")
+                     .arg(QString::number(options_.recording.preFrames), gigabytes(options_.recording.preFrames * frameBytes),
+                          QString::number(format.width), QString::number(format.height), FormatName(format.format),
+                          options_.workspaces[i].name, gigabytes(share), QString::number(share / frameBytes));
+        return false;
+    }
+    options_.recording.preMemoryBudget = share;
     return true;
 }
 

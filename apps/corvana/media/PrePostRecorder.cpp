@@ -13,8 +13,8 @@ bool SameShape(const ZImage& a, const ZImage& b) {
 
 }  // namespace
 
-PrePostRecorder::PrePostRecorder(uint32_t preFrames, uint32_t postFrames, RecordingHooks hooks)
-    : preFrames_(preFrames), postFrames_(postFrames), writer_(std::move(hooks)) {}
+PrePostRecorder::PrePostRecorder(uint32_t preFrames, uint32_t postFrames, RecordingHooks hooks, uint64_t memoryBudget)
+    : preFrames_(preFrames), postFrames_(postFrames), memoryBudget_(memoryBudget), writer_(std::move(hooks)) {}
 
 PrePostRecorder::~PrePostRecorder() {
     for (ZImage* image : ring_) ZImage::DeleteZImage(image);
@@ -94,15 +94,23 @@ void PrePostRecorder::Keep(const ZImage& image) {
     if (preFrames_ == 0) return;
     // A sequence holds frames of one shape: a change of size or format forgets the older ones.
     if (kept_ > 0 && !SameShape(image, *ring_[(oldest_ + kept_ - 1) % preFrames_])) kept_ = oldest_ = 0;
+    // A full ring of frames this size must fit the budget (below 2^32 * 2^31: no overflow).
+    if (memoryBudget_ != 0 && uint64_t{preFrames_} * image.GetImageSizeBytes() > memoryBudget_) return NotKept();
     const uint32_t slot = kept_ < preFrames_ ? (oldest_ + kept_) % preFrames_ : oldest_;
     if (slot == ring_.size()) {
         ZImage* fresh = ZImage::CreateZImage();
-        if (fresh == nullptr) return;
+        if (fresh == nullptr) return NotKept();
         ring_.push_back(fresh);
     }
-    if (!ZImage::CloneZImage(&image, ring_[slot])) return;
+    if (!ZImage::CloneZImage(&image, ring_[slot])) return NotKept();  // the slot keeps its frame
     if (kept_ < preFrames_) ++kept_;
     else oldest_ = (oldest_ + 1) % preFrames_;
+}
+
+void PrePostRecorder::NotKept() {
+    ++notKept_;
+    std::lock_guard lock(mutex_);
+    lastError_ = QStringLiteral("the pre-trigger ring could not keep a frame (not enough memory)");
 }
 
 bool PrePostRecorder::Store(const ZImage& image) {

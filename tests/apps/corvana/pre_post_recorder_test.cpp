@@ -149,6 +149,18 @@ TEST_F(PrePost, AChangeOfFrameSizeForgetsTheOlderFrames) {
     ExpectStreamFrames(Folder(), 2, 2);
 }
 
+TEST_F(PrePost, FramesPastTheMemoryBudgetAreNotKeptAndAreCounted) {
+    const uint64_t frameBytes = StreamFrame(0)->GetImageSizeBytes();
+    PrePostRecorder recorder(2, 1, {}, 2 * frameBytes);  // a ring of two 6x4 frames fits
+    recorder.Push(*StreamFrame(0));
+    recorder.Push(*StreamFrame(1));
+    EXPECT_EQ(recorder.FramesNotKept(), 0u);
+    recorder.Push(*StreamFrame(2, 8));  // two of these would not
+    recorder.Push(*StreamFrame(3, 8));
+    EXPECT_EQ(recorder.FramesNotKept(), 2u);
+    EXPECT_EQ(recorder.LastError(), "the pre-trigger ring could not keep a frame (not enough memory)");
+}
+
 TEST_F(PrePost, FinishClosesATriggeredSequenceEarly) {
     PrePostRecorder recorder(2, 10, CountingHooks());
     for (int k = 0; k < 3; ++k) recorder.Push(*StreamFrame(k));

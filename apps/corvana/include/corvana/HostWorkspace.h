@@ -41,6 +41,7 @@ struct RecordingOptions {
     bool prePost = false;       // the pre/post trigger is available
     uint32_t preFrames = 0;     // frames kept before a pre/post trigger
     uint32_t postFrames = 0;    // frames stored from the trigger on
+    uint64_t preMemoryBudget = 0;  // bytes the frames kept before a trigger may take; 0: no limit
 };
 
 // One sequence the workspace recorded.
@@ -164,6 +165,7 @@ private:
     mutable std::mutex statsMutex_;  // records_, open_, stopReason_, errors_
     std::vector<RecordingRecord> records_;
     std::vector<QString> errors_;
+    uint64_t notKeptReported_ = 0;   // frame thread: FramesNotKept() already reported
     int open_[2] = {-1, -1};         // index in records_ of each kind's open sequence
     QString stopReason_[2];
 

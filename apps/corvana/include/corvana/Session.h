@@ -95,6 +95,9 @@ private:
     bool CheckTargets(QString* error) const;
     bool OpenSources(QString* error);
     bool LoadLibraries(QString* error);
+    // Refuses a --pre whose ring of the sources' frames would not fit the memory budget; else
+    // gives each ring its share of the budget.
+    bool CheckPreTriggerMemory(QString* error);
     bool WriteSettings(platform::CProfileStore& profile, QString* error);
     void LogFrames(const QString& event, bool withEnd);
     void CollectReports();
