@@ -148,6 +148,13 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
         } else if (option == QLatin1String("--log")) {
             if (!takeValue()) return false;
             session.logFile = value;
+        } else if (option == QLatin1String("--snapshots")) {
+            if (!takeValue()) return false;
+            if (value.isEmpty()) {
+                *error = QStringLiteral("--snapshots needs a folder");
+                return false;
+            }
+            session.snapshotsFolder = value;
         } else if (option == QLatin1String("--set")) {
             SettingAssignment assignment;
             if (!takeValue() || !ParseSettingAssignment(value, &assignment, error)) return false;
@@ -280,14 +287,16 @@ QString UsageText() {
         "usage:\n"
         "  corvana run [--workspace NAME=SOURCE]... [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...\n"
         "              [--frames N | --seconds S] [--record-limit-frames N | --record-limit-seconds S]\n"
-        "              [--pre N --post M] [--output DIR] [--fast] [--log FILE]\n"
+        "              [--pre N --post M] [--output DIR] [--fast] [--log FILE] [--snapshots DIR]\n"
         "  corvana play SEQUENCE [--name NAME] [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...\n"
-        "              [--frames N | --seconds S] [--fast] [--log FILE]\n"
+        "              [--frames N | --seconds S] [--fast] [--log FILE] [--snapshots DIR]\n"
         "  corvana export SEQUENCE OUT.mkv\n"
         "\n"
         "SOURCE: demo[:seed=N,size=WxH,fps=F,mono16] (the default), a video file, or /dev/videoN.\n"
         "--set [WORKSPACE.]NAME=VALUE writes a motion detection setting before the run (percent values\n"
-        "such as MaxGrayLevel=12.5, booleans 0 or 1). See the README for every option.\n");
+        "such as MaxGrayLevel=12.5, booleans 0 or 1).\n"
+        "--snapshots DIR saves pictures of each workspace's dialogs, charts included, every 10 seconds of\n"
+        "footage and at the end, as DIR/<workspace>-<seconds>s.png. See the README for every option.\n");
 }
 
 }  // namespace corvana

@@ -5,7 +5,15 @@
 #include "platform/ProfileStore.h"
 #include "zorvex/ZImage.h"
 
+#include "host/Workspace.h"
+#include "ui/DockedDlg.h"
+
+#include <QAbstractButton>
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +35,10 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler's flag
 constexpr int kPollMs = 50;
 constexpr qint64 kProgressMs = 250;
 constexpr qint64 kFramesLogMs = 10'000;
+constexpr int64_t kSnapshotEverySeconds = 10;  // of footage
+// The buttons that unfold the main dialog's algorithm and trigger sections.
+constexpr int kAlgorithmMoreId = 14520;
+constexpr int kTriggerMoreId = 14521;
 const QString kSourceSetting = QStringLiteral("SourceFromCamera");
 
 // The nearest existing folder at or above `path`, or empty when something that is not a folder
@@ -106,6 +118,9 @@ void Session::Stop() { stopRequested_ = true; }
 // ---- Prepare ----------------------------------------------------------------------------------
 
 bool Session::Prepare(QString* error) {
+    if (!options_.snapshotsFolder.isEmpty() &&
+        !CheckWritableFolder(QStringLiteral("snapshots folder"), options_.snapshotsFolder, error))
+        return false;
     if (options_.pluginsFolder.isEmpty())
         options_.pluginsFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins"));
     if (!CheckTargets(error) || !OpenSources(error) || !CheckPreTriggerMemory(error) || !LoadLibraries(error))
@@ -232,10 +247,14 @@ bool Session::Run(QString* error) {
     host_->StartModules();
     host_->WaitUntilModulesReady();
     host_->SwitchDetectionOn();
+    UnfoldDialogSections();
 
     const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
+    frameRates_.clear();
+    nextSnapshotSeconds_.assign(workspaces.size(), kSnapshotEverySeconds);
     for (size_t i = 0; i < workspaces.size(); ++i) {
         const FrameFormat format = sources_[i]->Format();
+        frameRates_.push_back(format.frameRate);
         log_.Write(workspaces[i]->GetName(), QStringLiteral("source started"),
                    {{"source", DescribeSource(options_.workspaces[i].source)},
                     {"width", static_cast<qint64>(format.width)},
@@ -261,6 +280,7 @@ bool Session::Run(QString* error) {
         if (stopRequested_ || g_stopFromSignal)
             for (auto& runner : runners_) runner->Stop();
         ReportRecordingErrors();
+        TakeSnapshots(false);
         if (std::all_of(runners_.begin(), runners_.end(), [](const auto& runner) { return runner->Finished(); })) {
             loop.quit();
             return;
@@ -279,6 +299,7 @@ bool Session::Run(QString* error) {
     poll.stop();
     for (auto& runner : runners_) runner->Join();
     ReportRecordingErrors();
+    TakeSnapshots(true);
 
     LogFrames(QStringLiteral("source ended"), true);
     CollectReports();
@@ -297,6 +318,65 @@ bool Session::Run(QString* error) {
                  ? QStringLiteral("a recording failed: frames the plug-in asked to record were not stored")
                  : QStringLiteral("%1 recording errors: frames the plug-in asked to record were not stored")
                        .arg(recordingErrors_);
+    return false;
+}
+
+// ---- Snapshots ------------------------------------------------------------------------------
+
+void Session::UnfoldDialogSections() {
+    if (options_.snapshotsFolder.isEmpty()) return;
+    // The algorithm and trigger sections, by their buttons' control numbers, while they read "More>>".
+    for (CDockedDlg* dialog : host_->DockedDialogs())
+        for (int id : {kAlgorithmMoreId, kTriggerMoreId})
+            if (auto* button = qobject_cast<QAbstractButton*>(dialog->Control(id));
+                button != nullptr && button->isEnabled() && button->text() == QLatin1String("More>>"))
+                button->click();
+}
+
+void Session::TakeSnapshots(bool final) {
+    if (options_.snapshotsFolder.isEmpty()) return;
+    const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
+    for (size_t i = 0; i < workspaces.size() && i < nextSnapshotSeconds_.size(); ++i) {
+        const double rate = i < frameRates_.size() ? frameRates_[i] : 0.0;
+        const double seconds = rate > 0.0 ? static_cast<double>(workspaces[i]->FramesDelivered()) / rate : 0.0;
+        if (final) {
+            SaveSnapshot(workspaces[i]->GetName(), static_cast<int64_t>(seconds));
+            continue;
+        }
+        if (seconds < static_cast<double>(nextSnapshotSeconds_[i])) continue;
+        SaveSnapshot(workspaces[i]->GetName(), nextSnapshotSeconds_[i]);
+        while (static_cast<double>(nextSnapshotSeconds_[i]) <= seconds) nextSnapshotSeconds_[i] += kSnapshotEverySeconds;
+    }
+}
+
+bool Session::SaveSnapshot(const QString& workspace, int64_t seconds) {
+    // The workspace's docked dialogs, one below the other, in docking order.
+    std::vector<QImage> pictures;
+    int width = 0, height = 0;
+    for (CDockedDlg* dialog : host_->DockedDialogs()) {
+        CWorkspace* owner = dialog->GetWorkspace();
+        if (owner == nullptr || owner->GetName() != workspace) continue;
+        pictures.push_back(dialog->grab().toImage());
+        width = std::max(width, pictures.back().width());
+        height += pictures.back().height();
+    }
+    if (pictures.empty()) return false;
+    QImage sheet(width, height, QImage::Format_RGB32);
+    sheet.fill(QColor(0xF0, 0xF0, 0xF0));
+    {
+        QPainter painter(&sheet);
+        int y = 0;
+        for (const QImage& picture : pictures) {
+            painter.drawImage(0, y, picture);
+            y += picture.height();
+        }
+    }
+    QDir().mkpath(options_.snapshotsFolder);
+    QString name = workspace;
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QString file = QDir(options_.snapshotsFolder).filePath(QStringLiteral("%1-%2s.png").arg(name).arg(seconds));
+    if (sheet.save(file, "PNG")) return true;
+    if (notice_) notice_(QStringLiteral("cannot write the snapshot '%1'").arg(file));
     return false;
 }
 

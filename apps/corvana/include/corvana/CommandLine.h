@@ -2,9 +2,9 @@
 // The command line of `corvana`:
 //   corvana run [--workspace NAME=SOURCE]... [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...
 //               [--frames N | --seconds S] [--record-limit-frames N | --record-limit-seconds S]
-//               [--pre N --post M] [--output DIR] [--fast] [--log FILE]
+//               [--pre N --post M] [--output DIR] [--fast] [--log FILE] [--snapshots DIR]
 //   corvana play SEQUENCE [--name NAME] [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...
-//               [--frames N | --seconds S] [--fast] [--log FILE]
+//               [--frames N | --seconds S] [--fast] [--log FILE] [--snapshots DIR]
 //   corvana export SEQUENCE OUT.mkv
 //   corvana help
 // Options take their value as the next argument or after "=" (--frames=100).

@@ -46,6 +46,7 @@ struct SessionOptions {
     RecordingOptions recording;               // outputFolder empty: no recording
     bool fast = false;                        // no real-time pacing
     QString logFile;                          // empty: no event log
+    QString snapshotsFolder;                  // empty: no pictures of the docked dialogs
 };
 
 // What became of one workspace.
@@ -103,6 +104,12 @@ private:
     void CollectReports();
     void RestorePlaybackSetting();
     void ReportRecordingErrors();
+    // With a snapshots folder: unfolds the dialogs' sections, and saves pictures of the docked
+    // dialogs of every workspace that has passed its next 10 seconds of footage (all of them
+    // when `final`).
+    void UnfoldDialogSections();
+    void TakeSnapshots(bool final);
+    bool SaveSnapshot(const QString& workspace, int64_t seconds);
 
     SessionOptions options_;
     std::function<void(const QString&)> notice_;
@@ -123,6 +130,8 @@ private:
     std::vector<uint64_t> lastFrames_;
     int64_t lastRateMicros_ = 0;
     std::vector<double> rates_;
+    std::vector<double> frameRates_;             // per workspace, for the seconds of footage
+    std::vector<int64_t> nextSnapshotSeconds_;   // per workspace
 };
 
 // The end-of-run summary: per workspace its source, frames delivered and dropped and why it
