@@ -264,10 +264,11 @@ void CPlotCtrl::paintEvent(QPaintEvent* event) {
     memory.drawImage(0, 0, traceLayer);
     memory.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (const auto& series : plots) {
-        // A solid line 2 pixels wide: the marker's row and the one above it.
+        // A solid line 2 pixels wide (the marker's row and the one above it) from the plot's right
+        // edge to its left one, the left end not drawn: columns left + 1 .. right.
         const auto row = plot::MarkerRow(plotRect, series->Marker);
         if (!row) continue;
-        memory.fillRect(QRect(plotRect.left, *row - 1, plotRect.Width() + 1, 2), ui::ToQColor(series->Color));
+        memory.fillRect(QRect(plotRect.left + 1, *row - 1, plotRect.Width(), 2), ui::ToQColor(series->Color));
     }
     memory.end();
 

@@ -151,6 +151,23 @@ TEST_F(PlotCtrlTest, ValuesBeyondTheRangeDrawNothingOutsideTheFrame) {
     }
 }
 
+TEST_F(PlotCtrlTest, WhatTheUserSeesOutsideThePlotAreaIsTheGridLayerOnly) {
+    chart.Plot(roi)->Marker = 50.0;
+    chart.Plot(meanGray)->Marker = 20.0;
+    for (double value : {150.0, -50.0, 1e9, -1e9, 100.0, 0.0})
+        for (int i = 0; i < 5; ++i) chart.SetPlotValue(value, i % 2 == 0 ? roi : meanGray);
+    const QImage image = Client();
+    const QImage& grid = chart.GridLayer();
+    const Edges plot = chart.PlotRect();
+    int differences = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool inside = x > plot.left && x <= plot.right && y > plot.top && y <= plot.bottom;
+            differences += !inside && image.pixel(x, y) != grid.pixel(x, y);
+        }
+    EXPECT_EQ(differences, 0);
+}
+
 TEST_F(PlotCtrlTest, NaNAndInfiniteValuesLeaveAGap) {
     chart.SetPlotValue(50.0, roi);
     chart.SetPlotValue(std::nan(""), roi);
