@@ -5,6 +5,7 @@
 #include "MotionDetectionROIDlg.h"
 #include "SettingDialogs.h"
 #include "StandInHost.h"
+#include "controls/HistogramCtrl.h"
 #include "module/RegisteredMessages.h"
 #include "ui/ControlId.h"
 #include "ui/EditEx.h"
@@ -284,3 +285,23 @@ TEST_P(StoredMeasureTest, EdgeMeasuresShowNoEntryAndUnfoldNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainDialog, StoredMeasureTest, ::testing::Values(2, 3));
+
+TEST_F(MainDialogTest, ValuesReachTheChartWhileDetectingAndAOnceOnlyTriggerSwitchesDetectionOff) {
+    Click(14520);  // the mean gray section with its chart
+    Choose(14509, 6);  // "Record Start Once"
+    m().MaxGrayLevel = 30.0;
+    const auto before = EnabledStates(dlg());
+    Click(14551);
+    standin::Frame frame(standin::MakeFrame(64, 48, 102));  // 40 % of full gray, above 30 %
+    h.FireAndMeasure(frame.get());
+    EXPECT_TRUE(h.Ws().recording);
+    ASSERT_EQ(dlg()->MeanGrayDialog->Values(0).size(), 1);
+    EXPECT_NEAR(dlg()->MeanGrayDialog->Values(0).back(), 40.0, 0.5);
+    const CHistogramCtrl* chart = dlg()->MeanGrayDialog->Chart;
+    EXPECT_NEAR(chart->Value(chart->WritePos()), 40.0, 0.5) << "the chart holds the value";
+    EXPECT_EQ(dlg()->DetectButton->text(), "Detect Off") << "the toggle waits for the interface thread";
+    Harness::DeliverPosted();
+    EXPECT_FALSE(m().DetectOn);
+    EXPECT_EQ(dlg()->DetectButton->text(), "Detect On");
+    EXPECT_EQ(EnabledStates(dlg()), before);
+}
