@@ -134,6 +134,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(dir_.filePath("noplugins")));
         ASSERT_TRUE(QFile::link(dir_.filePath("afile"), dir_.filePath("link")));
         ASSERT_EQ(::mkfifo(QFile::encodeName(dir_.filePath("fifo")).constData(), 0600), 0);
+        ASSERT_TRUE(QDir().mkpath(dir_.filePath("seq")));  // a sequence without frames
+        QFile index(dir_.filePath("seq/index.csv"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("index,seconds,milliseconds,microseconds,offset\n");
+        index.close();
     }
 
     // The names of every file and folder in the test folder.
@@ -210,6 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"PreTriggerRingTooLargeForMemory",
                  QStringList{"run", "--workspace", "A=demo:size=8192x8192", "--pre", "100000", "--post", "1"} + kSettings,
                  "--pre 100000 keeps 20132.7 GB of 8192x8192 BGR24 frames in memory for workspace 'A'"},
+        BadInput{"LogInsideThePlayedSequence", QStringList{"play", "$DIR/seq", "--log", "$DIR/seq/index.csv"} + kSettings,
+                 "/seq/index.csv' is inside the sequence being played"},
         BadInput{"UnwritableLog", QStringList{"run", "--log", "$DIR/missing/log.jsonl"} + kSettings, "cannot write the log"},
         BadInput{"NoPlugInFolder", {"run", "--settings", "$DIR/s.ini", "--plugins", "$DIR/none"}, "no plug-in folder"},
         BadInput{"NoModuleLibrary", {"run", "--settings", "$DIR/s.ini", "--plugins", "$DIR/noplugins"},
