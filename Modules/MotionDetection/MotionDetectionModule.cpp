@@ -230,6 +230,13 @@ void CMotionDetectionModule::StopMarking(int32_t) {
     MarkFramesActive = false;
 }
 
+bool CMotionDetectionModule::QueryActivity(CModuleActivity& activity) const {
+    activity.acceptsCommands = CommandsEnabled;
+    activity.processing = DetectOn;
+    activity.processedFrames = Display != nullptr ? Display->MeasuredFrames() : 0;
+    return true;
+}
+
 // ---- Start and image intake -----------------------------------------------------------------
 
 void CMotionDetectionModule::Start() {

@@ -39,6 +39,8 @@ public:
     int32_t GetEventCount() override;  // 3
     void GetEventInfo(CEventBinding& record, int32_t index) override;
     void StopMarking(int32_t) override;  // clears MarkFramesActive under ModuleLock
+    // Commands enabled, detection on, frames the worker has measured (any thread).
+    bool QueryActivity(CModuleActivity& activity) const override;
 
     // ---- Detection --------------------------------------------------------------------------
     // Judges one measured frame (worker thread): counts frames meeting the condition, runs the

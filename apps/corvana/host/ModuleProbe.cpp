@@ -1,22 +1,31 @@
 #include "corvana/ModuleProbe.h"
 
-#include "MotionDetectionDisplay.h"
-#include "MotionDetectionModule.h"
+#include "module/CModule.h"
 
 namespace corvana {
 
-ModuleProbe::ModuleProbe(CModule* module) {
-    if (module != nullptr && module->GetName() == QLatin1String("Motion Detection") &&
-        module->GetDLLName() == QLatin1String("MotionDetection.dll"))
-        motion_ = static_cast<CMotionDetectionModule*>(module);
+ModuleProbe::ModuleProbe(CModule* module) : module_(module) {
+    CModuleActivity activity;
+    known_ = Query(activity);
 }
 
-bool ModuleProbe::AcceptsCommands() const { return motion_ == nullptr || motion_->CommandsEnabled; }
+bool ModuleProbe::Query(CModuleActivity& activity) const {
+    return module_ != nullptr && module_->QueryActivity(activity);
+}
 
-bool ModuleProbe::DetectionOn() const { return motion_ != nullptr && motion_->DetectOn; }
+bool ModuleProbe::AcceptsCommands() const {
+    CModuleActivity activity;
+    return !Query(activity) || activity.acceptsCommands;
+}
+
+bool ModuleProbe::DetectionOn() const {
+    CModuleActivity activity;
+    return Query(activity) && activity.processing;
+}
 
 uint64_t ModuleProbe::MeasuredFrames() const {
-    return motion_ != nullptr && motion_->Display != nullptr ? motion_->Display->MeasuredFrames() : 0;
+    CModuleActivity activity;
+    return Query(activity) ? activity.processedFrames : 0;
 }
 
 }  // namespace corvana

@@ -33,6 +33,8 @@ int32_t CModule::GetEventCount() { return 0; }
 
 void CModule::GetEventInfo(CEventBinding& record, int32_t) { record = CEventBinding{}; }
 
+bool CModule::QueryActivity(CModuleActivity&) const { return false; }
+
 bool CModule::BeginEvent() {
     std::lock_guard lock(eventLock);
     if (!AcceptingEvents) return false;

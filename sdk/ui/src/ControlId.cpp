@@ -1,5 +1,6 @@
 #include "ui/ControlId.h"
 
+#include <QDialog>
 #include <QVariant>
 #include <QWidget>
 
@@ -20,9 +21,14 @@ int ControlId(const QWidget* control) {
 
 QWidget* FindControl(const QWidget* dialog, int id) {
     if (dialog == nullptr || id == 0) return nullptr;
-    const auto children = dialog->findChildren<QWidget*>();
-    for (QWidget* child : children)
+    for (QObject* object : dialog->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child == nullptr) continue;
         if (ControlId(child) == id) return child;
+        // A dialog inside the dialog numbers its own controls.
+        if (qobject_cast<QDialog*>(child) != nullptr) continue;
+        if (QWidget* found = FindControl(child, id)) return found;
+    }
     return nullptr;
 }
 

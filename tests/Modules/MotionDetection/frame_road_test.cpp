@@ -248,3 +248,20 @@ TEST_F(FrameRoadTest, EdgeOverlaysArePaintedInTheColourWhileTheItemIsShown) {
     h_.FireAndMeasure(frame.get());
     EXPECT_EQ(greenPixels(), 0) << "the mean gray measure never paints";
 }
+
+TEST_F(FrameRoadTest, TheHostLearnsCommandsDetectionAndMeasuredFramesThroughTheModuleContract) {
+    const CModule& module = m();
+    CModuleActivity activity;
+    ASSERT_TRUE(module.QueryActivity(activity));
+    EXPECT_TRUE(activity.acceptsCommands);
+    EXPECT_FALSE(activity.processing);
+    EXPECT_EQ(activity.processedFrames, 0u);
+
+    m().MotionDetectionMode = 0;
+    h_.DetectOn();
+    Frame frame(MakeFrame(32, 24, 51));
+    h_.FireAndMeasure(frame.get());
+    ASSERT_TRUE(module.QueryActivity(activity));
+    EXPECT_TRUE(activity.processing);
+    EXPECT_EQ(activity.processedFrames, 1u);
+}

@@ -36,6 +36,16 @@ TEST(CModule, StartsWithTheBaseValues) {
     EXPECT_FALSE(module.Reserved73(1, 2));
 }
 
+TEST(CModule, TheBaseReportsNoActivityAndLeavesTheRecordAlone) {
+    CModule module;
+    CModuleActivity activity;
+    activity.processing = true;
+    activity.processedFrames = 7;
+    EXPECT_FALSE(module.QueryActivity(activity));
+    EXPECT_TRUE(activity.processing);
+    EXPECT_EQ(activity.processedFrames, 7u);
+}
+
 TEST(CModule, CreateCallsPreCreateThenCreateCommandsThenPostCreate) {
     CountingModule module;
     module.Create();

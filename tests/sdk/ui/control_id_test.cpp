@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QWidget>
 
 TEST(ControlId, NumbersAreFoundAtAnyDepthAndZeroMeansNone) {
@@ -30,4 +31,20 @@ TEST(ControlId, ADeletedControlIsNoLongerFound) {
     ui::SetControlId(control, 7);
     delete control;
     EXPECT_EQ(ui::FindControl(&dialog, 7), nullptr);
+}
+
+TEST(ControlId, ANestedDialogKeepsItsNumbersToItself) {
+    QWidget dialog;
+    auto* section = new QDialog(&dialog);
+    auto* inSection = new QWidget(section);
+    auto* own = new QWidget(&dialog);
+    ui::SetControlId(inSection, 14508);
+    ui::SetControlId(own, 14508);
+    ui::SetControlId(section, 14600);
+
+    EXPECT_EQ(ui::FindControl(&dialog, 14508), own) << "the section comes first but its control is its own";
+    EXPECT_EQ(ui::FindControl(&dialog, 14600), section) << "the nested dialog itself is a control";
+    EXPECT_EQ(ui::FindControl(section, 14508), inSection);
+    ui::SetControlId(own, 0);
+    EXPECT_EQ(ui::FindControl(&dialog, 14508), nullptr);
 }

@@ -1,15 +1,15 @@
 #pragma once
-// ModuleProbe: what the host can tell about a module beyond the CModule contract, for pacing and
-// statistics only. The host recognises the motion detection plug-in of this project (by its
-// module and library names) and, built from the same headers, reads three of its run-time
-// fields: whether it accepts commands yet (it ignores them for a second after Start), whether
-// detection is on, and how many frames its detection worker has measured. Any other module is
-// "unknown": the host then neither waits for it nor counts its dropped frames.
+// ModuleProbe: what the host can tell about a module's frame processing, for pacing and
+// statistics only, asked through the module contract (CModule::QueryActivity): whether it takes
+// commands yet (the motion detection module ignores them for a second after Start), whether it
+// processes frames (detection is on), and how many frames it has finished. A module that reports
+// nothing is "unknown": the host then neither waits for it nor counts its dropped frames.
+// Every operation may be called from any thread.
 
 #include <cstdint>
 
 class CModule;
-class CMotionDetectionModule;
+struct CModuleActivity;
 
 namespace corvana {
 
@@ -17,7 +17,8 @@ class ModuleProbe {
 public:
     explicit ModuleProbe(CModule* module);
 
-    bool Known() const { return motion_ != nullptr; }
+    // True when the module reports its activity.
+    bool Known() const { return known_; }
     // True once the module takes commands (always true when unknown).
     bool AcceptsCommands() const;
     // True while detection is on (false when unknown).
@@ -26,7 +27,10 @@ public:
     uint64_t MeasuredFrames() const;
 
 private:
-    CMotionDetectionModule* motion_ = nullptr;
+    bool Query(CModuleActivity& activity) const;
+
+    CModule* module_ = nullptr;
+    bool known_ = false;
 };
 
 }  // namespace corvana

@@ -8,7 +8,11 @@
 //
 // Threads: the slots are called on the host's interface thread, except ExecuteCommand,
 // OnEventScriptBegin and OnEventScriptEnd, which run on whatever host thread fires a script
-// event, bracketed by BeginEvent/EndEvent. No exception leaves a slot.
+// event, bracketed by BeginEvent/EndEvent, and QueryActivity, which any thread may call. No
+// exception leaves a slot.
+//
+// A host knows a module only through this class, its library's four exports and the dialogs and
+// display items the module hands it; it never includes a plug-in's own headers.
 
 #include "script/CommandParam.h"
 
@@ -23,6 +27,14 @@ class CHostApplication;
 class CScriptEvent;
 class CScriptCommandInfo;
 class CScriptVariable;
+
+// What a module reports about its frame processing (slot 74), for a host that paces frames or
+// counts the frames a module did not take. Every field is a snapshot; none implies another.
+struct CModuleActivity {
+    bool acceptsCommands = true;   // the module takes commands now (false while it is starting)
+    bool processing = false;       // the module processes the frames it is given (detection is on)
+    uint64_t processedFrames = 0;  // frames the module has finished processing since it was created
+};
 
 // A binding of a script line of this module to another module's event.
 struct CEventBinding {
@@ -110,6 +122,8 @@ public:
     virtual void Reserved71(int32_t, int32_t) {}  // 71
     virtual void Reserved72() {}                // 72
     virtual bool Reserved73(int32_t, int32_t) { return false; }  // 73
+    // 74: fills `activity`; any thread, never blocks. The base reports nothing and returns false.
+    virtual bool QueryActivity(CModuleActivity& activity) const;
 
     // ---- Non-virtual operations -------------------------------------------------------------
     void Attach(CWorkspace* workspace, CHostApplication* host);

@@ -12,7 +12,10 @@ void SetControlId(QWidget* control, int id);
 // The control number of `control`, or 0 when it has none.
 int ControlId(const QWidget* control);
 
-// The first widget below `dialog` (at any depth) with control number `id`, or null; null for 0.
+// The control of `dialog` with number `id`, or null; null for 0. Like the platform's dialog item
+// lookup: the first widget with that number among the dialog's children, searched depth first
+// through containers such as group boxes but not into a dialog nested in it, whose controls
+// have numbers of their own.
 QWidget* FindControl(const QWidget* dialog, int id);
 
 }  // namespace ui

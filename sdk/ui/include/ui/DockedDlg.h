@@ -32,7 +32,8 @@ public:
 
     // Gives `control` (a widget of this dialog) its control number.
     void SetControlId(QWidget* control, int id);
-    // The widget of this dialog with control number `id`, or null.
+    // The control of this dialog with number `id`, or null (ui::FindControl: not the controls of
+    // a dialog nested in it). How the host reaches a docked dialog's controls.
     QWidget* Control(int id) const;
 
     // A docked dialog is not ended by OK or Cancel: both do nothing.
