@@ -129,6 +129,7 @@ bool Session::Prepare(QString* error) {
                        ? std::make_unique<platform::CSettingsProfileStore>()
                        : std::make_unique<platform::CSettingsProfileStore>(options_.settingsFile);
     if (!WriteSettings(*profile, error)) return false;
+    WarnAboutGrayLevels(*profile);
     if (!options_.logFile.isEmpty() && !log_.Open(options_.logFile, error)) return false;
 
     host_ = std::make_unique<HeadlessHost>(std::move(profile), log_);
@@ -235,6 +236,20 @@ bool Session::WriteSettings(platform::CProfileStore& profile, QString* error) {
     for (const WorkspaceSpec& workspace : options_.workspaces)
         if (!WriteModuleSettings(profile, workspace.name, assignments, error)) return false;
     return true;
+}
+
+void Session::WarnAboutGrayLevels(platform::CProfileStore& profile) const {
+    if (!notice_) return;
+    const QString minName = QStringLiteral("MinGrayLevel"), maxName = QStringLiteral("MaxGrayLevel");
+    for (const WorkspaceSpec& workspace : options_.workspaces) {
+        // Stored values only (tenths of a percent); one that was never stored has the module's default.
+        const QString section = ModuleSettingsSection(workspace.name);
+        const int32_t minGray = profile.GetProfileNumber(section, minName, -1);
+        const int32_t maxGray = profile.GetProfileNumber(section, maxName, -1);
+        if (minGray < 0 || maxGray < 0 || minGray <= maxGray) continue;
+        notice_(QStringLiteral("workspace '%1': warning: %2 (%3 %) is above %4 (%5 %)")
+                    .arg(workspace.name, minName, QString::number(minGray / 10.0), maxName, QString::number(maxGray / 10.0)));
+    }
 }
 
 // ---- Run --------------------------------------------------------------------------------------

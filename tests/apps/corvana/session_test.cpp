@@ -314,6 +314,19 @@ TEST_F(HostSession, ExportToADashWritesTheVideoToStandardOutput) {
     EXPECT_EQ(frames.trimmed(), "7");
 }
 
+TEST_F(HostSession, AMinimumGrayLevelAboveTheMaximumIsWarnedAbout) {
+    SessionOptions options = Options({{"A", 1}, {"B", 2}});
+    Set(options, "A.MinGrayLevel=60");
+    Set(options, "A.MaxGrayLevel=12.5");
+    Set(options, "B.MinGrayLevel=10");
+    Set(options, "B.MaxGrayLevel=10");
+    Session session(options);
+    QStringList notices;
+    session.SetNoticeHandler([&notices](const QString& line) { notices << line; });
+    Prepare(session);
+    EXPECT_EQ(notices, QStringList{"workspace 'A': warning: MinGrayLevel (60 %) is above MaxGrayLevel (12.5 %)"});
+}
+
 TEST_F(HostSession, ModulesThatNeverRanKeepTheStoredSettings) {
     SessionOptions options = Options({{"Cam", 1}});
     Set(options, "TriggerType=4");

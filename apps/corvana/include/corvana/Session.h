@@ -100,6 +100,8 @@ private:
     // gives each ring its share of the budget.
     bool CheckPreTriggerMemory(QString* error);
     bool WriteSettings(platform::CProfileStore& profile, QString* error);
+    // A notice for each workspace whose stored MinGrayLevel is above its MaxGrayLevel.
+    void WarnAboutGrayLevels(platform::CProfileStore& profile) const;
     void LogFrames(const QString& event, bool withEnd);
     void CollectReports();
     void RestorePlaybackSetting();
