@@ -1,8 +1,10 @@
-// corvana: the headless host. `run` drives the plug-ins on live sources, `play` on a recorded
-// sequence, `export` turns a sequence into a lossless video (see CommandLine.h and the README).
+// corvana: the host. `run` drives the plug-ins on live sources, `gui` does the same with the
+// main window open, `play` drives them on a recorded sequence, `export` turns a sequence into a
+// lossless video (see CommandLine.h and the README).
 #include "corvana/CommandLine.h"
 #include "corvana/Export.h"
 #include "corvana/Session.h"
+#include "gui/GuiCommand.h"
 #include "platform/DebugOutput.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +49,17 @@ void OnStopSignal(int signalNumber) {
     std::signal(signalNumber, SIG_DFL);
 }
 
+int RunGui(const corvana::CommandLine& commandLine) {
+    QString summary, error;
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    const int code = corvana::RunGui(
+        commandLine.session, corvana::GuiOptions{commandLine.screenshot, commandLine.clicks},
+        [](const QString& line) { PrintLine(stderr, QStringLiteral("corvana: %1").arg(line)); }, &summary, &error);
+    std::fputs(summary.toLocal8Bit().constData(), stdout);
+    return code == 0 ? 0 : Fail(error, code);
+}
+
 int RunSession(const corvana::SessionOptions& options) {
     corvana::Session session(options);
     const bool terminal = isatty(STDERR_FILENO) != 0;
@@ -71,7 +85,17 @@ int RunSession(const corvana::SessionOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Only `gui` opens a window; without a display it says so instead of letting the platform
+    // abort the program.
+    const bool gui = argc > 1 && std::strcmp(argv[1], "gui") == 0;
+    if (gui) {
+        QString why;
+        if (!corvana::DisplayAvailable(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+                                       qEnvironmentVariable("WAYLAND_DISPLAY"), QStringLiteral("/tmp/.X11-unix"), &why))
+            return Fail(why);
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     EnsureRuntimeFolder();
     qInstallMessageHandler(QtMessageToDebugOutput);
     QApplication app(argc, argv);
@@ -91,6 +115,8 @@ int main(int argc, char** argv) {
         PrintLine(commandLine.exportFile == QLatin1String("-") ? stderr : stdout,
                   QStringLiteral("exported %1 to %2").arg(commandLine.sequence, commandLine.exportFile));
         return 0;
+    case corvana::CommandLine::Command::Gui:
+        return RunGui(commandLine);
     case corvana::CommandLine::Command::Run:
     case corvana::CommandLine::Command::Play:
         return RunSession(commandLine.session);

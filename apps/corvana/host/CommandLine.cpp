@@ -121,8 +121,9 @@ bool ParseWorkspace(const QString& text, WorkspaceSpec* workspace, QString* erro
     return CheckWorkspaceName(workspace->name, error) && ParseSourceSpec(text.mid(equals + 1), &workspace->source, error);
 }
 
-// Parses the options of `run` (playback false) or `play`.
-bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* commandLine, QString* error) {
+// Parses the options of `run` (playback false), `gui` (run's, with --screenshot for --fast) or `play`.
+bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* commandLine, QString* error,
+                         bool gui = false) {
     SessionOptions& session = commandLine->session;
     session.playback = playback;
     bool framesGiven = false, secondsGiven = false, limitFramesGiven = false, limitSecondsGiven = false;
@@ -133,7 +134,18 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
         const QString option = reader.Take();
         QString value;
         const auto takeValue = [&] { return reader.Value(option, &value, error); };
-        if (option == QLatin1String("--fast")) {
+        if (gui && option == QLatin1String("--screenshot")) {
+            if (!takeValue()) return false;
+            if (value.isEmpty()) {
+                *error = QStringLiteral("--screenshot needs a file");
+                return false;
+            }
+            commandLine->screenshot = value;
+        } else if (gui && option == QLatin1String("--click")) {
+            uint64_t id = 0;
+            if (!takeValue() || !PositiveCount(option, value, 65535, &id, error)) return false;
+            commandLine->clicks.push_back(static_cast<int>(id));
+        } else if (!gui && option == QLatin1String("--fast")) {
             if (reader.HasUnusedValue()) {
                 *error = QStringLiteral("--fast takes no value");
                 return false;
@@ -197,10 +209,15 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
             outputGiven = true;
         } else {
             *error = option.startsWith(QLatin1String("-"))
-                         ? QStringLiteral("unknown option '%1' for '%2'").arg(option, playback ? QStringLiteral("play") : QStringLiteral("run"))
+                         ? QStringLiteral("unknown option '%1' for '%2'")
+                               .arg(option, playback ? QStringLiteral("play") : gui ? QStringLiteral("gui") : QStringLiteral("run"))
                          : QStringLiteral("unexpected argument '%1'").arg(option);
             return false;
         }
+    }
+    if (!commandLine->screenshot.isEmpty() && !secondsGiven) {
+        *error = QStringLiteral("--screenshot needs --seconds");
+        return false;
     }
     if (framesGiven && secondsGiven) {
         *error = QStringLiteral("--frames and --seconds exclude each other");
@@ -243,7 +260,7 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
 bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QString* error) {
     *commandLine = CommandLine{};
     if (arguments.isEmpty()) {
-        *error = QStringLiteral("no command given (run, play, export or help)");
+        *error = QStringLiteral("no command given (run, gui, play, export or help)");
         return false;
     }
     const QString& command = arguments.front();
@@ -251,10 +268,11 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QS
         commandLine->command = CommandLine::Command::Help;
         return true;
     }
-    if (command == QLatin1String("run")) {
-        commandLine->command = CommandLine::Command::Run;
+    if (command == QLatin1String("run") || command == QLatin1String("gui")) {
+        const bool gui = command == QLatin1String("gui");
+        commandLine->command = gui ? CommandLine::Command::Gui : CommandLine::Command::Run;
         OptionReader reader(arguments, 1);
-        return ParseSessionOptions(reader, false, commandLine, error);
+        return ParseSessionOptions(reader, false, commandLine, error, gui);
     }
     if (command == QLatin1String("play") || command == QLatin1String("export")) {
         const bool play = command == QLatin1String("play");
@@ -278,7 +296,7 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QS
         }
         return true;
     }
-    *error = QStringLiteral("unknown command '%1' (run, play, export or help)").arg(command);
+    *error = QStringLiteral("unknown command '%1' (run, gui, play, export or help)").arg(command);
     return false;
 }
 
@@ -288,6 +306,8 @@ QString UsageText() {
         "  corvana run [--workspace NAME=SOURCE]... [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...\n"
         "              [--frames N | --seconds S] [--record-limit-frames N | --record-limit-seconds S]\n"
         "              [--pre N --post M] [--output DIR] [--fast] [--log FILE] [--snapshots DIR]\n"
+        "  corvana gui [the options of run, without --fast] [--screenshot FILE --seconds S]\n"
+        "              [--click CONTROL]...\n"
         "  corvana play SEQUENCE [--name NAME] [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...\n"
         "              [--frames N | --seconds S] [--fast] [--log FILE] [--snapshots DIR]\n"
         "  corvana export SEQUENCE OUT.mkv\n"

@@ -122,22 +122,47 @@ void HeadlessHost::Shutdown() {
 
 // ---- Display items and docked dialogs -----------------------------------------------------------
 
+void HeadlessHost::SetWindow(HostWindow* window) {
+    window_ = window;
+    mainWindow_ = window != nullptr ? window->WindowObject() : nullptr;
+    if (window == nullptr) return;
+    for (CDisplayItem* item : items_) window->DisplayItemAdded(item);
+    if (activeItem_ != nullptr) window->DisplayItemActivated(activeItem_);
+    for (CDockedDlg* dialog : docked_) window->DockedDialogShown(dialog);
+}
+
 void HeadlessHost::AddDisplayItem(CDisplayItem* item) {
-    if (std::find(items_.begin(), items_.end(), item) == items_.end()) items_.push_back(item);
+    if (item == nullptr || std::find(items_.begin(), items_.end(), item) != items_.end()) return;
+    items_.push_back(item);
+    if (HostWindow* window = window_.load()) window->DisplayItemAdded(item);
 }
 
 void HeadlessHost::RemoveDisplayItem(CDisplayItem* item) {
-    std::erase(items_, item);
+    if (std::erase(items_, item) == 0) return;
     if (activeItem_ == item) activeItem_ = nullptr;
+    if (HostWindow* window = window_.load()) window->DisplayItemRemoved(item);
+}
+
+void HeadlessHost::ActivateDisplayItem(CDisplayItem* item) {
+    activeItem_ = item;
+    if (HostWindow* window = window_.load()) window->DisplayItemActivated(item);
+}
+
+void HeadlessHost::Refresh(int) {
+    if (HostWindow* window = window_.load()) window->RefreshRequested();
 }
 
 void HeadlessHost::ShowDockedDialog(CDockedDlg* dialog) {
     if (dialog == nullptr || std::find(docked_.begin(), docked_.end(), dialog) != docked_.end()) return;
     docked_.push_back(dialog);
     if (dialog->GetDialogName() == kDetectionDialog) WatchDetectButton(dialog);
+    if (HostWindow* window = window_.load()) window->DockedDialogShown(dialog);
 }
 
-void HeadlessHost::HideDockedDialog(CDockedDlg* dialog) { std::erase(docked_, dialog); }
+void HeadlessHost::HideDockedDialog(CDockedDlg* dialog) {
+    if (std::erase(docked_, dialog) == 0) return;
+    if (HostWindow* window = window_.load()) window->DockedDialogHidden(dialog);
+}
 
 ModuleProbe HeadlessHost::ProbeFor(CDockedDlg* dialog) const {
     for (const OwnedModule& owned : modules_)

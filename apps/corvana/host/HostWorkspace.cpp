@@ -73,6 +73,7 @@ void HostWorkspace::DeliverFrame(ZImage& frame, bool playback, bool waitForModul
     }
     core_.FireImage(&frame, playback);
     ++delivered_;
+    if (frameObserver_) frameObserver_(frame);
     if (waitForModules) WaitForModules(measuredBefore, detecting);
     SaveFrame(frame);
 }

@@ -261,7 +261,7 @@ bool Session::Run(QString* error) {
     }
     host_->StartModules();
     host_->WaitUntilModulesReady();
-    host_->SwitchDetectionOn();
+    if (options_.detectOnStart) host_->SwitchDetectionOn();
     UnfoldDialogSections();
 
     const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
@@ -315,6 +315,7 @@ bool Session::Run(QString* error) {
     for (auto& runner : runners_) runner->Join();
     ReportRecordingErrors();
     TakeSnapshots(true);
+    if (ended_) ended_();
 
     LogFrames(QStringLiteral("source ended"), true);
     CollectReports();

@@ -3,6 +3,8 @@
 //   corvana run [--workspace NAME=SOURCE]... [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...
 //               [--frames N | --seconds S] [--record-limit-frames N | --record-limit-seconds S]
 //               [--pre N --post M] [--output DIR] [--fast] [--log FILE] [--snapshots DIR]
+//   corvana gui [the options of run, without --fast] [--screenshot FILE --seconds S]
+//               [--click CONTROL]...
 //   corvana play SEQUENCE [--name NAME] [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...
 //               [--frames N | --seconds S] [--fast] [--log FILE] [--snapshots DIR]
 //   corvana export SEQUENCE OUT.mkv
@@ -13,15 +15,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace corvana {
 
 struct CommandLine {
-    enum class Command { Help, Run, Play, Export };
+    enum class Command { Help, Run, Gui, Play, Export };
     Command command = Command::Help;
     SessionOptions session;  // run and play
     QString sequence;        // play and export
     QString exportFile;      // export
+    QString screenshot;      // gui: --screenshot
+    std::vector<int> clicks; // gui: --click, in order
 };
 
 // Parses the arguments after the program name; false with a one-line `error`.

@@ -1,11 +1,13 @@
 #pragma once
-// HeadlessHost: the host application without a window. It owns the profile store, the setup
+// HeadlessHost: the host application, without a window of its own. It owns the profile store, the setup
 // manager with its workspaces, the loaded module libraries and the modules they created, keeps
 // the display items and docked dialogs that modules register (nothing is drawn or shown), and
-// switches detection on through the docked main dialog's Detect button.
+// switches detection on through the docked main dialog's Detect button. A HostWindow attached
+// with SetWindow draws the items and docks the dialogs.
 // Everything here runs on the interface thread, except Refresh and the workspaces' own
 // thread-safe operations.
 
+#include "corvana/HostWindow.h"
 #include "corvana/HostWorkspace.h"
 #include "corvana/PluginLoader.h"
 #include "host/HostApplication.h"
@@ -13,6 +15,7 @@
 #include "script/SetupManager.h"
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -54,6 +57,10 @@ public:
     // modules; then the libraries are unloaded. Every frame thread must have ended.
     void Shutdown();
 
+    // Attaches the window (null: none) before StartModules and detaches it after Shutdown; the
+    // items and dialogs already registered are passed to a window attached later.
+    void SetWindow(HostWindow* window);
+
     CSetupManager& Manager() { return manager_; }
     const std::vector<CDockedDlg*>& DockedDialogs() const { return docked_; }
     const std::vector<CDisplayItem*>& DisplayItems() const { return items_; }
@@ -61,13 +68,13 @@ public:
     // ---- CHostApplication ------------------------------------------------------------------
     void AddDisplayItem(CDisplayItem* item) override;
     void RemoveDisplayItem(CDisplayItem* item) override;
-    void ActivateDisplayItem(CDisplayItem* item) override { activeItem_ = item; }
-    void Refresh(int) override {}  // nothing is drawn
+    void ActivateDisplayItem(CDisplayItem* item) override;
+    void Refresh(int) override;  // passed to the window, if any
     void ShowDockedDialog(CDockedDlg* dialog) override;
     void HideDockedDialog(CDockedDlg* dialog) override;
     CSetupManager* GetWorkspaces() override { return &manager_; }
     platform::CProfileStore* GetProfile() override { return profile_.get(); }
-    QObject* GetMainWindow() override { return nullptr; }  // no window
+    QObject* GetMainWindow() override { return mainWindow_.load(); }  // null without a window
 
 private:
     struct OwnedModule {
@@ -89,6 +96,8 @@ private:
     std::vector<CDockedDlg*> docked_;
     std::vector<CDisplayItem*> items_;
     CDisplayItem* activeItem_ = nullptr;
+    std::atomic<HostWindow*> window_{nullptr};
+    std::atomic<QObject*> mainWindow_{nullptr};
     std::chrono::steady_clock::time_point started_;
 };
 

@@ -23,6 +23,7 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -79,6 +80,9 @@ public:
     // until every watched module (ModuleProbe) whose detection is on has measured the frame.
     // Then it saves the frame when a sequence is being recorded.
     void DeliverFrame(ZImage& frame, bool playback, bool waitForModules);
+    // Receives every delivered frame on the frame thread, right after the image event (a window's
+    // view takes its copy here); it must not wait. Set before the frame thread starts.
+    void SetFrameObserver(std::function<void(const ZImage&)> observer) { frameObserver_ = std::move(observer); }
     // Ends recording: no sequence starts any more, the open one is closed (a pre/post sequence
     // with its kept frames) and the last recording events fire.
     void FinishRecording();
@@ -150,6 +154,7 @@ private:
     CoreModule core_;
     std::vector<CModule*> modules_;
     std::vector<std::unique_ptr<Watched>> watched_;
+    std::function<void(const ZImage&)> frameObserver_;
 
     std::atomic<uint64_t> delivered_{0};
     std::atomic<int64_t> firstFrameMicros_{-1};

@@ -45,6 +45,7 @@ struct SessionOptions {
     RunLimits limits;
     RecordingOptions recording;               // outputFolder empty: no recording
     bool fast = false;                        // no real-time pacing
+    bool detectOnStart = true;                // click every main dialog's Detect button at start
     QString logFile;                          // empty: no event log
     QString snapshotsFolder;                  // empty: no pictures of the docked dialogs
 };
@@ -74,6 +75,10 @@ public:
     void SetNoticeHandler(std::function<void(const QString&)> handler) { notice_ = std::move(handler); }
     // Receives the progress line about four times a second while running; default: none.
     void SetProgressHandler(std::function<void(const QString&)> handler) { progress_ = std::move(handler); }
+
+    // Called on the interface thread once every frame thread has ended, before the modules are
+    // shut down (a window takes its last picture here); default: none.
+    void SetEndedHandler(std::function<void()> handler) { ended_ = std::move(handler); }
 
     // False with a one-line `error`; nothing is written then.
     bool Prepare(QString* error);
@@ -116,6 +121,7 @@ private:
     SessionOptions options_;
     std::function<void(const QString&)> notice_;
     std::function<void(const QString&)> progress_;
+    std::function<void()> ended_;
     EventLog log_;
     std::vector<std::unique_ptr<FrameSource>> sources_;
     std::vector<std::unique_ptr<PluginLibrary>> libraries_;

@@ -1,0 +1,101 @@
+#pragma once
+// MainWindow: the host's window. One image view per workspace (tabs), the docked dialogs of the
+// current workspace, a toolbar (recording by hand, the pre/post trigger, zoom) and a status
+// line per workspace (frame rate, frames dropped, recording). It is the HostWindow of the
+// headless host: display items are drawn over their workspace's view, docked dialogs become
+// docks, "CORVANA_REFRESH_DOCKING_PANEL" lays the docks out again. A timer at the screen's pace
+// takes the newest frames and repaints.
+
+#include "corvana/HostWindow.h"
+
+#include <QMainWindow>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QTabWidget;
+class QTimer;
+
+namespace corvana {
+
+class DockArea;
+class FrameHandOff;
+class HostWorkspace;
+class ImageView;
+
+// The status of one workspace: "Camera 1: 25.0 fps, 3 dropped, REC 120" (dropped left out when
+// not known, "idle" when not recording).
+QString WorkspaceStatusText(const QString& name, double framesPerSecond, int64_t dropped, int64_t recordingFrames);
+
+class MainWindow : public QMainWindow, public HostWindow {
+    Q_OBJECT
+
+public:
+    // Sets each workspace's frame observer; the workspaces must outlive their frame threads,
+    // and this window must outlive both.
+    explicit MainWindow(const std::vector<HostWorkspace*>& workspaces, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Called when the user closes the window while the session runs (the session stops).
+    void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+    // The frame threads have ended: the views take the last frames, the status says so.
+    void SourcesEnded();
+
+    int WorkspaceCount() const { return static_cast<int>(views_.size()); }
+    int CurrentWorkspace() const;
+    void SetCurrentWorkspace(int index);
+    ImageView* View(int index) const;
+    QLabel* StatusLabel(int index) const;
+    DockArea& Docks() { return *docks_; }
+    QAction* RecordAction() const { return record_; }
+    QAction* PrePostAction() const { return prePost_; }
+    // Takes the newest frames and updates the status line now (the timer does it at the
+    // screen's pace).
+    void Tick();
+
+    // ---- HostWindow ----------------------------------------------------------------------------
+    void DisplayItemAdded(CDisplayItem* item) override;
+    void DisplayItemRemoved(CDisplayItem* item) override;
+    void DisplayItemActivated(CDisplayItem* item) override;
+    void RefreshRequested() override { refresh_ = true; }
+    void DockedDialogShown(CDockedDlg* dialog) override;
+    void DockedDialogHidden(CDockedDlg* dialog) override;
+    QObject* WindowObject() override { return this; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct WorkspaceView {
+        HostWorkspace* workspace;
+        std::unique_ptr<FrameHandOff> handOff;
+        ImageView* view;
+        QLabel* status;
+        uint64_t framesAtMeasure = 0;
+        double rate = 0.0;
+    };
+    WorkspaceView* ViewOf(const CDisplayItem* item);
+    void BuildToolBar();
+    void UpdateStatus();
+    void ToggleRecording();
+    void TriggerPrePost();
+    void Zoom(int step);  // +1 in, -1 out, 0: 100 %
+
+    std::vector<WorkspaceView> views_;
+    QTabWidget* tabs_;
+    DockArea* docks_;
+    QTimer* timer_;
+    QAction* record_ = nullptr;
+    QAction* prePost_ = nullptr;
+    std::function<void()> closeHandler_;
+    std::atomic<bool> refresh_{true};
+    bool ended_ = false;
+    qint64 lastMeasureMs_ = 0;
+    uint32_t refreshMessage_;
+};
+
+}  // namespace corvana
