@@ -1,0 +1,315 @@
+// The window of `corvana gui` on the real plug-in and the demo scene, driven with the mouse
+// under the offscreen platform; and the pieces it is made of.
+#include "gui/DockArea.h"
+#include "gui/FrameHandOff.h"
+#include "gui/GuiCommand.h"
+#include "HostTestSupport.h"
+#include "gui/ImageView.h"
+#include "gui/MainWindow.h"
+#include "corvana/HeadlessHost.h"
+#include "corvana/HostWorkspace.h"
+#include "corvana/ModuleSettings.h"
+#include "corvana/Session.h"
+#include "platform/ProfileStore.h"
+#include "ui/DockedDlg.h"
+#include "zorvex/ZImage.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using corvana::MainWindow;
+using corvana::Session;
+using corvana::SessionOptions;
+
+constexpr int kDetect = 14551, kAlgorithmMore = 14520, kRoiMore = 14501;
+constexpr int kRoiDrag = 14563, kOffsetX = 14564, kOffsetY = 14565, kWidth = 14566, kHeight = 14567;
+const QString kWorkspace = QStringLiteral("Cam");
+
+// ---- Pieces -------------------------------------------------------------------------------------
+
+struct DisplayCase {
+    const char* name;
+    const char* platform;
+    const char* display;
+    const char* wayland;
+    bool socket;  // the X socket of display :7 exists
+    bool available;
+};
+
+class DisplayAvailable : public testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayAvailable, AnswersFromTheEnvironment) {
+    const DisplayCase& c = GetParam();
+    QTemporaryDir sockets;
+    ASSERT_TRUE(sockets.isValid());
+    if (c.socket) QFile(sockets.filePath("X7")).open(QIODevice::WriteOnly);
+    QString why;
+    EXPECT_EQ(corvana::DisplayAvailable(c.platform, c.display, c.wayland, sockets.path(), &why), c.available);
+    EXPECT_EQ(why.isEmpty(), c.available) << why.toStdString();
+    EXPECT_FALSE(why.contains('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayAvailable,
+    testing::Values(DisplayCase{"Offscreen", "offscreen", "", "", false, true},
+                    DisplayCase{"NothingSet", "", "", "", false, false},
+                    DisplayCase{"XWithoutDisplay", "xcb", "", "", false, false},
+                    DisplayCase{"LocalDisplayWithSocket", "", ":7", "", true, true},
+                    DisplayCase{"LocalScreenWithSocket", "xcb", ":7.0", "", true, true},
+                    DisplayCase{"LocalDisplayWithoutSocket", "", ":7", "", false, false},
+                    DisplayCase{"RemoteDisplay", "", "host:0", "", false, true},
+                    DisplayCase{"Wayland", "", "", "wayland-0", false, true},
+                    DisplayCase{"WaylandPlatformWithoutDisplay", "wayland", "", "", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PlaceCase {
+    const char* name;
+    QSize view, frame;
+    bool fit;
+    int zoom;
+    QSize placed;
+};
+
+class PlaceFrame : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceFrame, ShrinksToFitOrZooms) {
+    const PlaceCase& c = GetParam();
+    EXPECT_EQ(corvana::PlaceFrame(c.view, c.frame, c.fit, c.zoom), c.placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaceFrame,
+    testing::Values(PlaceCase{"LargeFrameFitted", {640, 480}, {1280, 1024}, true, 100, {600, 480}},
+                    PlaceCase{"SmallFrameFittedStaysOneToOne", {640, 480}, {320, 240}, true, 100, {320, 240}},
+                    PlaceCase{"FourKFittedIntoAView", {800, 600}, {3840, 2160}, true, 100, {800, 450}},
+                    PlaceCase{"HalfZoom", {100, 100}, {640, 480}, false, 50, {320, 240}},
+                    PlaceCase{"ZeroZoomShowsNothing", {100, 100}, {640, 480}, false, 0, {}},
+                    PlaceCase{"NoFrame", {100, 100}, {}, true, 100, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZoomSteps, GoToTheNextStepAndStopAtTheEnds) {
+    EXPECT_EQ(corvana::NextZoomPercent(1.0, true), 150);
+    EXPECT_EQ(corvana::NextZoomPercent(1.0, false), 75);
+    EXPECT_EQ(corvana::NextZoomPercent(0.4688, true), 50);  // from a fitted view
+    EXPECT_EQ(corvana::NextZoomPercent(8.0, true), 800);
+    EXPECT_EQ(corvana::NextZoomPercent(0.1, false), 10);
+}
+
+TEST(WorkspaceStatus, ShowsRateDroppedAndRecording) {
+    EXPECT_EQ(corvana::WorkspaceStatusText("Cam", 29.97, 3, 120), "Cam: 30.0 fps, 3 dropped, REC 120");
+    EXPECT_EQ(corvana::WorkspaceStatusText("Cam", 0, -1, -1), "Cam: 0.0 fps, idle");
+}
+
+struct ImageDeleter {
+    void operator()(ZImage* image) const { ZImage::DeleteZImage(image); }
+};
+using ImagePtr = std::unique_ptr<ZImage, ImageDeleter>;
+
+ImagePtr Frame(int32_t second) {
+    ImagePtr image(ZImage::CreateZImage());
+    image->ReallocateImage(4, 2, 8, 8, Z_FORMAT_MONO8);
+    image->SetTimestamp(second, 0, 0);
+    return image;
+}
+
+TEST(FrameHandOff, TheWindowGetsTheFirstFrameOfferedAfterItsLastTake) {
+    corvana::FrameHandOff handOff;
+    ImagePtr shownOwner(ZImage::CreateZImage());
+    ZImage* shown = shownOwner.release();
+    EXPECT_FALSE(handOff.Take(shown));  // nothing yet
+    EXPECT_TRUE(handOff.Offer(*Frame(1)));
+    EXPECT_FALSE(handOff.Offer(*Frame(2)));  // not wanted until the window took frame 1
+    ASSERT_TRUE(handOff.Take(shown));
+    EXPECT_EQ(shown->GetTimestamp(), 1);
+    EXPECT_TRUE(handOff.Offer(*Frame(3)));
+    ASSERT_TRUE(handOff.Take(shown));
+    EXPECT_EQ(shown->GetTimestamp(), 3);
+    EXPECT_EQ(handOff.Offered(), 3u);
+    ZImage::DeleteZImage(shown);
+}
+
+TEST(FrameHandOff, AFrameThreadNeverWaitsForTheWindow) {
+    corvana::FrameHandOff handOff;
+    ZImage* shown = ZImage::CreateZImage();
+    std::atomic<bool> stop{false};
+    std::thread window([&] {
+        while (!stop) handOff.Take(shown);
+    });
+    const ImagePtr frame = Frame(5);
+    for (int i = 0; i < 20000; ++i) handOff.Offer(*frame);
+    stop = true;
+    window.join();
+    EXPECT_EQ(handOff.Offered(), 20000u);
+    ZImage::DeleteZImage(shown);
+}
+
+// ---- The window on the demo scene ---------------------------------------------------------------
+
+class GuiWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        previousDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
+    }
+    void TearDown() override {
+        if (previousDataHome_.isEmpty()) qunsetenv("XDG_DATA_HOME");
+        else qputenv("XDG_DATA_HOME", previousDataHome_);
+    }
+
+    // One workspace on a small, slow demo scene; detection left off. The module starts
+    // recording (TriggerType 1) on every frame it measures: mean gray at or above 0 %.
+    SessionOptions Options() {
+        SessionOptions options;
+        corvana::WorkspaceSpec workspace{kWorkspace, {}};
+        QString error;
+        EXPECT_TRUE(corvana::ParseSourceSpec("demo:size=320x240,fps=15", &workspace.source, &error));
+        options.workspaces.push_back(workspace);
+        options.pluginsFolder = CORVANA_PLUGINS_DIR;
+        options.settingsFile = dir_.filePath("settings.ini");
+        options.logFile = dir_.filePath("log.jsonl");
+        options.recording.outputFolder = dir_.filePath("out");
+        options.detectOnStart = false;
+        for (const char* text : {"TriggerType=1", "TriggerFrames=1", "MotionDetectionMode=0", "MonitorGrayType=0",
+                                 "MaxGrayLevel=0", "OffsetX=0", "OffsetY=0", "Width=0", "Height=0"}) {
+            corvana::SettingAssignment assignment;
+            EXPECT_TRUE(corvana::ParseSettingAssignment(text, &assignment, &error));
+            options.settings.push_back(assignment);
+        }
+        return options;
+    }
+
+    // Runs the session with the window open; `scenario` runs inside it once frames flow, and the
+    // window is closed after it, which stops the session.
+    void RunWindow(const SessionOptions& options, const std::function<void(MainWindow&)>& scenario) {
+        Session session(options);
+        QString error;
+        ASSERT_TRUE(session.Prepare(&error)) << error.toStdString();
+        MainWindow window(session.Host()->Workspaces());
+        session.Host()->SetWindow(&window);
+        window.SetCloseHandler([&session] { session.Stop(); });
+        window.show();
+        // The scenario starts once frames flow (Run() first starts the modules and waits for
+        // them, processing interface events).
+        QTimer start;
+        bool started = false;
+        QObject::connect(&start, &QTimer::timeout, &window, [&] {
+            if (started || session.Host()->Workspaces().front()->FramesDelivered() == 0) return;
+            started = true;
+            scenario(window);
+            window.close();
+        });
+        start.start(20);
+        ASSERT_TRUE(session.Run(&error)) << error.toStdString();
+    }
+
+    static CDockedDlg* Dialog(MainWindow& window, int control) {
+        for (CDockedDlg* dialog : window.Docks().Dialogs())
+            if (dialog->Control(control) != nullptr) return dialog;
+        return nullptr;
+    }
+    static QAbstractButton* Button(MainWindow& window, int control) {
+        CDockedDlg* dialog = Dialog(window, control);
+        return dialog != nullptr ? qobject_cast<QAbstractButton*>(dialog->Control(control)) : nullptr;
+    }
+    static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+    int CountEvents(const QString& event) const {
+        return static_cast<int>(host_test::EventsNamed(host_test::ReadLog(dir_.filePath("log.jsonl")), event).size());
+    }
+
+    QTemporaryDir dir_;
+    QByteArray previousDataHome_;
+};
+
+TEST_F(GuiWindow, ClickingTheDockedDetectButtonStartsARecording) {
+    RunWindow(Options(), [&](MainWindow& window) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Button(window, kDetect) != nullptr; }, 5000));
+        QAbstractButton* detect = Button(window, kDetect);
+        ASSERT_TRUE(window.Docks().DockFor(Dialog(window, kDetect))->isVisible());
+        Click(detect);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return CountEvents("detection on") == 1; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return CountEvents("recording started") == 1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.StatusLabel(0)->text().contains("REC"); }, 3000))
+            << window.StatusLabel(0)->text().toStdString();
+    });
+    // Closing the window finished the open sequence, as Ctrl-C does.
+    EXPECT_EQ(CountEvents("recording stopped"), 1);
+}
+
+TEST_F(GuiWindow, RecordButtonRecordsByHandUntilTheWindowCloses) {
+    RunWindow(Options(), [&](MainWindow& window) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.RecordAction()->isEnabled(); }, 5000));
+        auto* bar = window.findChild<QToolBar*>("main-toolbar");
+        ASSERT_NE(bar, nullptr);
+        Click(bar->widgetForAction(window.RecordAction()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return CountEvents("recording started") == 1; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.RecordAction()->text() == "Stop Recording"; }, 3000));
+        EXPECT_FALSE(window.PrePostAction()->isEnabled());  // no --pre/--post
+    });
+    const QList<QJsonObject> stopped = host_test::EventsNamed(host_test::ReadLog(dir_.filePath("log.jsonl")), "recording stopped");
+    ASSERT_EQ(stopped.size(), 1);
+}
+
+TEST_F(GuiWindow, DraggingOnTheViewSetsTheRoiInTheDialogAndTheStoredSettings) {
+    RunWindow(Options(), [&](MainWindow& window) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Button(window, kRoiMore) != nullptr; }, 5000));
+        Click(Button(window, kRoiMore));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Button(window, kRoiDrag) != nullptr; }, 3000));
+        CDockedDlg* roi = Dialog(window, kRoiDrag);
+        ASSERT_TRUE(window.Docks().DockFor(roi)->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.View(0)->FrameSize().isEmpty(); }, 3000));
+        Click(Button(window, kRoiDrag));
+
+        // The frame (320 x 240) is shown 1:1 at the view's top-left corner.
+        corvana::ImageView* view = window.View(0);
+        ASSERT_EQ(window.View(0)->CurrentScale(), 1.0);
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(20, 30));
+        QTest::mouseMove(view, QPoint(120, 90));
+        QTest::mouseMove(view, QPoint(220, 130));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(220, 130));
+        const auto text = [&](int id) { return qobject_cast<QLineEdit*>(roi->Control(id))->text(); };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text(kOffsetX) == "20"; }, 3000));
+        EXPECT_EQ(text(kOffsetY), "30");
+        EXPECT_EQ(text(kWidth), "200");
+        EXPECT_EQ(text(kHeight), "100");
+        EXPECT_FALSE(Button(window, kRoiDrag)->isChecked());  // one drag, one ROI
+    });
+    // Closing the window saved the settings.
+    platform::CSettingsProfileStore stored(dir_.filePath("settings.ini"));
+    const QString section = corvana::ModuleSettingsSection(kWorkspace);
+    EXPECT_EQ(stored.GetProfileNumber(section, "OffsetX", -1), 20);
+    EXPECT_EQ(stored.GetProfileNumber(section, "OffsetY", -1), 30);
+    EXPECT_EQ(stored.GetProfileNumber(section, "Width", -1), 200);
+    EXPECT_EQ(stored.GetProfileNumber(section, "Height", -1), 100);
+}
+
+TEST_F(GuiWindow, UnfoldingASectionGrowsItsDockAndFoldingShrinksIt) {
+    RunWindow(Options(), [&](MainWindow& window) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Button(window, kAlgorithmMore) != nullptr; }, 5000));
+        QDockWidget* dock = window.Docks().DockFor(Dialog(window, kAlgorithmMore));
+        QTest::qWait(50);
+        const int folded = dock->height();
+        Click(Button(window, kAlgorithmMore));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dock->height() > folded + 50; }, 3000))
+            << folded << " -> " << dock->height();
+        Click(Button(window, kAlgorithmMore));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dock->height() == folded; }, 3000))
+            << folded << " -> " << dock->height();
+    });
+}
+
+}  // namespace
