@@ -4,7 +4,7 @@
 #include "MotionDetectionDisplay.h"
 #include "MotionDetectionDlg.h"
 #include "RawImageManager.h"
-#include "SettingDialogs.h"
+#include "AbsDiffSettingDlg.h"
 #include "StandInHost.h"
 #include "controls/EditIntervalDlg.h"
 #include "controls/MultiThumbSlider.h"

@@ -1,7 +1,7 @@
 // The trigger section: the frame count field, read when it loses the focus.
 #include "DialogTestSupport.h"
 #include "MotionDetectionDlg.h"
-#include "SettingDialogs.h"
+#include "AlarmSettingDlg.h"
 #include "StandInHost.h"
 #include "ui/EditEx.h"
 

@@ -2,7 +2,7 @@
 #include "DialogTestSupport.h"
 #include "MotionDetectionDisplay.h"
 #include "MotionDetectionDlg.h"
-#include "SettingDialogs.h"
+#include "EdgeDetectionSettingDlg.h"
 #include "StandInHost.h"
 #include "ui/ColorStatic.h"
 

@@ -2,7 +2,7 @@
 // chart fed from the detection worker.
 #include "DialogTestSupport.h"
 #include "MotionDetectionDlg.h"
-#include "SettingDialogs.h"
+#include "MeanGraySettingDlg.h"
 #include "StandInHost.h"
 
 #include <QComboBox>
