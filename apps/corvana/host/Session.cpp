@@ -359,9 +359,11 @@ void Session::TakeSnapshots(bool final) {
             SaveSnapshot(workspaces[i]->GetName(), static_cast<int64_t>(seconds));
             continue;
         }
-        if (seconds < static_cast<double>(nextSnapshotSeconds_[i])) continue;
-        SaveSnapshot(workspaces[i]->GetName(), nextSnapshotSeconds_[i]);
-        while (static_cast<double>(nextSnapshotSeconds_[i]) <= seconds) nextSnapshotSeconds_[i] += kSnapshotEverySeconds;
+        // Each 10-second mark passed gets its picture; a fast run may pass several between two polls.
+        while (static_cast<double>(nextSnapshotSeconds_[i]) <= seconds) {
+            SaveSnapshot(workspaces[i]->GetName(), nextSnapshotSeconds_[i]);
+            nextSnapshotSeconds_[i] += kSnapshotEverySeconds;
+        }
     }
 }
 
