@@ -74,6 +74,12 @@ bool Sliders() {
     vertical.SetRangeAndThumbs(0.0f, 100.0f, 70.0f, 30.0f);
     ok &= Save(vertical, "slider_vertical");
 
+    CMultiThumbSlider close(Qt::Vertical);  // the absolute difference dialog's thresholds: labels kept apart
+    close.resize(40, 140);
+    close.setTickPosition(QSlider::TicksBothSides);
+    close.SetRangeAndThumbs(0.0f, 100.0f, 5.0f, 10.0f);
+    ok &= Save(close, "slider_close_thumbs");
+
     CMultiThumbSlider colored(Qt::Horizontal);
     colored.resize(260, 56);
     colored.SetRangeAndThumbs(0.0f, 100.0f, 72.5f, 25.0f);

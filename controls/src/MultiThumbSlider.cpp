@@ -101,7 +101,7 @@ int CMultiThumbSlider::InsertThumb(std::unique_ptr<CThumb> thumb) {
     CThumb& inserted = *thumb;
     thumbs.insert(thumbs.begin() + position, std::move(thumb));
     inserted.Index = ThumbCount() - 1;
-    LayOutThumb(inserted);
+    LayOutThumbs();
     update();
     Notify(ThumbSet, inserted);
     return position;
@@ -235,6 +235,32 @@ void CMultiThumbSlider::LayOutThumb(CThumb& thumb) const {
 
 void CMultiThumbSlider::LayOutThumbs() {
     for (const auto& thumb : thumbs) LayOutThumb(*thumb);
+    // Labels of thumbs close together would overlap: each one after another (along the track, in
+    // pixel order) moves on until it clears the one before it.
+    const bool vertical = orientation() == Qt::Vertical;
+    std::vector<CThumb*> order;
+    for (const auto& thumb : thumbs) order.push_back(thumb.get());
+    const auto start = [vertical](const CThumb* t) { return vertical ? t->Rects[2].top : t->Rects[2].left; };
+    std::stable_sort(order.begin(), order.end(), [&](const CThumb* a, const CThumb* b) { return start(a) < start(b); });
+    const auto shift = [vertical](Edges& label, int by) {
+        (vertical ? label.top : label.left) += by;
+        (vertical ? label.bottom : label.right) += by;
+    };
+    for (size_t i = 1; i < order.size(); ++i) {
+        const Edges& before = order[i - 1]->Rects[2];
+        Edges& label = order[i]->Rects[2];
+        const int overlap = vertical ? before.bottom - label.top : before.right - label.left;
+        if (overlap > 0) shift(label, overlap);
+    }
+    // Then back from the far end: what went past the widget's edge comes back, pushing the
+    // labels before it.
+    int limit = vertical ? height() : width();
+    for (size_t i = order.size(); i-- > 0;) {
+        Edges& label = order[i]->Rects[2];
+        const int past = (vertical ? label.bottom : label.right) - limit;
+        if (past > 0) shift(label, -past);
+        limit = vertical ? label.top : label.left;
+    }
 }
 
 void CMultiThumbSlider::SortThumbs() {

@@ -263,3 +263,12 @@ TEST_F(MultiThumbSliderTest, KeysAndWheelLeaveTheThumbsAlone) {
     EXPECT_TRUE(notes.empty());
     EXPECT_EQ(slider.ThumbValues(), (std::vector<float>{30.0f, 70.0f}));
 }
+
+TEST_F(MultiThumbSliderTest, LabelsOfThumbsCloseTogetherDoNotOverlap) {
+    slider.SetRangeAndThumbs(0.0f, 100.0f, 10.0f, 5.0f);
+    const QRect upper = slider.Thumb(1)->Rects[2].ToQRect();
+    const QRect lower = slider.Thumb(0)->Rects[2].ToQRect();
+    EXPECT_FALSE(upper.intersects(lower));
+    EXPECT_LT(upper.top(), lower.top());
+    EXPECT_EQ(slider.ThumbAt(lower.center()), slider.Thumb(0));  // a label still hits its own thumb
+}
