@@ -1,7 +1,12 @@
 #include "GuiCommand.h"
 
 #include "DockArea.h"
+#include "ImageView.h"
 #include "MainWindow.h"
+#include "SequencePlayer.h"
+#include "corvana/ModuleSettings.h"
+#include "platform/ProfileStore.h"
+#include "corvana/HostWorkspace.h"
 #include "corvana/HeadlessHost.h"
 #include "ui/DockedDlg.h"
 
@@ -13,6 +18,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 
 namespace corvana {
@@ -20,6 +26,9 @@ namespace {
 
 // After the modules' start delay.
 constexpr std::chrono::milliseconds kClickDelay(1500);
+constexpr double kScreenshotMargin = 1.0;
+const QString kPlaybackWorkspace = QStringLiteral("Playback");
+constexpr int kScreenshotPollMs = 10;
 
 }  // namespace
 
@@ -52,30 +61,78 @@ bool DisplayAvailable(const QString& platform, const QString& display, const QSt
 
 int RunGui(const SessionOptions& options, const GuiOptions& gui, const std::function<void(const QString&)>& notice,
            QString* summary, QString* error) {
-    Session session(options);
+    if (!gui.screenshot.isEmpty()) {
+        // Refused before anything runs, not after the footage.
+        const QFileInfo file(gui.screenshot);
+        const QFileInfo folder(file.absolutePath());
+        if (file.isDir() || (file.exists() && !file.isWritable()) || !folder.isDir() || !folder.isWritable()) {
+            *error = QStringLiteral("cannot write the screenshot '%1'").arg(gui.screenshot);
+            return 1;
+        }
+    }
+    SessionOptions sessionOptions = options;
+    // The picture is taken while the footage runs, at S seconds; the sources stop a moment later.
+    if (!gui.screenshot.isEmpty()) sessionOptions.limits.seconds += kScreenshotMargin;
+    Session session(sessionOptions);
     session.SetNoticeHandler(notice);
     if (!session.Prepare(error)) return 1;
 
+    // Recorded sequences play through the plug-in in a workspace of their own, which records
+    // nothing; its module listens to the sequence event.
+    HeadlessHost* host = session.Host();
+    const std::vector<HostWorkspace*> live = host->Workspaces();
+    QString playbackName = kPlaybackWorkspace;
+    for (int n = 2; std::any_of(live.begin(), live.end(), [&](HostWorkspace* w) { return w->GetName() == playbackName; }); ++n)
+        playbackName = QStringLiteral("%1 %2").arg(kPlaybackWorkspace).arg(n);
+    host->GetProfile()->WriteProfileNumber(ModuleSettingsSection(playbackName), QStringLiteral("SourceFromCamera"), 0);
+    HostWorkspace* playback = host->AddWorkspace(playbackName, RecordingOptions{});
+    if (!host->CreateModules(playback, error)) return 1;
+    SequencePlayer player(*playback);
+
     // The session's own loop runs the window; closing the window must not end that loop early.
     QApplication::setQuitOnLastWindowClosed(false);
-    MainWindow window(session.Host()->Workspaces());
-    session.Host()->SetWindow(&window);
-    window.SetCloseHandler([&session] { session.Stop(); });
+    MainWindow window(host->Workspaces());
+    host->SetWindow(&window);
+    if (!options.recording.outputFolder.isEmpty())
+        window.AddRecordingsPanel(window.WorkspaceCount() - 1, &player, options.recording.outputFolder);
+    window.SetCloseHandler([&session, &player] {
+        player.Close();
+        session.Stop();
+    });
     const bool endsByItself = options.limits.frames > 0 || options.limits.seconds > 0.0 || !gui.screenshot.isEmpty();
-    bool screenshotFailed = false;
+    bool screenshotTaken = false, screenshotFailed = false;
+    const auto takeScreenshot = [&] {
+        screenshotTaken = true;
+        window.Tick();
+        const QImage picture = window.grab().toImage();
+        if (picture.isNull() || !picture.save(gui.screenshot, "PNG")) screenshotFailed = true;
+        session.Stop();
+    };
+    QTimer screenshotTimer;
+    if (!gui.screenshot.isEmpty()) {
+        QObject::connect(&screenshotTimer, &QTimer::timeout, &window, [&] {
+            const int current = window.CurrentWorkspace();
+            HostWorkspace* workspace = current >= 0 ? session.Host()->Workspaces()[static_cast<size_t>(current)] : nullptr;
+            const int64_t shown = window.View(current) != nullptr ? window.View(current)->FrameMicros() : -1;
+            if (screenshotTaken || workspace == nullptr || shown < 0 || workspace->FirstFrameMicros() < 0) return;
+            if (static_cast<double>(shown - workspace->FirstFrameMicros()) >= options.limits.seconds * 1e6) takeScreenshot();
+        });
+        screenshotTimer.start(kScreenshotPollMs);
+    }
     session.SetEndedHandler([&] {
-        window.SourcesEnded();
+        screenshotTimer.stop();
+        player.Close();
         if (!gui.screenshot.isEmpty()) {
-            window.Tick();
-            const QImage picture = window.grab().toImage();
-            if (picture.isNull() || !picture.save(gui.screenshot, "PNG")) screenshotFailed = true;
+            if (!screenshotTaken) takeScreenshot();  // the sources ended early
             return;
         }
+        window.SourcesEnded();
         // Sources that ended by themselves leave the last frames on show until the user closes.
         if (endsByItself || !window.isVisible()) return;
         QEventLoop untilClosed;
         window.SetCloseHandler([&untilClosed] { untilClosed.quit(); });
         untilClosed.exec();
+        player.Close();
     });
     window.show();
     // The modules start inside Run(), which processes interface events while they get ready.

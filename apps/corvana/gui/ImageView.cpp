@@ -98,6 +98,11 @@ QSize ImageView::FrameSize() const {
     return {static_cast<int>(shown_->GetImageWidth()), static_cast<int>(shown_->GetImageHeight())};
 }
 
+int64_t ImageView::FrameMicros() const {
+    if (shown_ == nullptr || shown_->GetImageSizeBytes() == 0) return -1;
+    return int64_t{shown_->GetTimestamp()} * 1'000'000 + int64_t{shown_->GetTimestampMS()} * 1000 + shown_->GetTimestampUS();
+}
+
 void ImageView::PrepareItem(CDisplayItem* item) const {
     item->SetItemRect(0, 0, width(), height());
     item->SetFitToWindow(fit_ ? 1 : 0);

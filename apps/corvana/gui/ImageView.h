@@ -52,6 +52,8 @@ public:
     bool Tick(bool refresh);
     // Size of the frame shown (empty before the first frame).
     QSize FrameSize() const;
+    // Timestamp of the frame shown in microseconds since 1970; -1 before the first frame.
+    int64_t FrameMicros() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

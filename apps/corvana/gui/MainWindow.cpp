@@ -3,6 +3,7 @@
 #include "DockArea.h"
 #include "FrameHandOff.h"
 #include "ImageView.h"
+#include "RecordingsPanel.h"
 #include "corvana/HostWorkspace.h"
 #include "platform/WindowMessages.h"
 #include "ui/DisplayItem.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDockWidget>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
@@ -66,10 +68,21 @@ MainWindow::MainWindow(const std::vector<HostWorkspace*>& workspaces, QWidget* p
     UpdateStatus();
     connect(timer_, &QTimer::timeout, this, &MainWindow::Tick);
     timer_->start(RepaintIntervalMs(screen()));
-    resize(1180, 720);
+    resize(1400, 760);
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::AddRecordingsPanel(int index, SequencePlayer* player, const QString& outputFolder) {
+    if (recordings_ != nullptr || index < 0 || index >= WorkspaceCount()) return;
+    auto* dock = new QDockWidget(QStringLiteral("Recordings"), this);
+    dock->setObjectName(QStringLiteral("recordings"));
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    recordings_ = new RecordingsPanel(outputFolder, player, dock);
+    dock->setWidget(recordings_);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    connect(recordings_, &RecordingsPanel::Opened, this, [this, index] { SetCurrentWorkspace(index); });
+}
 
 void MainWindow::BuildToolBar() {
     QToolBar* bar = addToolBar(QStringLiteral("Main"));

@@ -25,6 +25,8 @@ class DockArea;
 class FrameHandOff;
 class HostWorkspace;
 class ImageView;
+class RecordingsPanel;
+class SequencePlayer;
 
 // The status of one workspace: "Camera 1: 25.0 fps, 3 dropped, REC 120" (dropped left out when
 // not known, "idle" when not recording).
@@ -38,6 +40,11 @@ public:
     // and this window must outlive both.
     explicit MainWindow(const std::vector<HostWorkspace*>& workspaces, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // Adds the recordings panel on the left: the sequences in `outputFolder`, played by `player`
+    // in workspace `index` (its tab is shown when one is opened).
+    void AddRecordingsPanel(int index, SequencePlayer* player, const QString& outputFolder);
+    RecordingsPanel* Recordings() const { return recordings_; }
 
     // Called when the user closes the window while the session runs (the session stops).
     void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
@@ -91,6 +98,7 @@ private:
     QTimer* timer_;
     QAction* record_ = nullptr;
     QAction* prePost_ = nullptr;
+    RecordingsPanel* recordings_ = nullptr;
     std::function<void()> closeHandler_;
     std::atomic<bool> refresh_{true};
     bool ended_ = false;

@@ -41,15 +41,19 @@ std::vector<HostWorkspace*> HeadlessHost::Workspaces() const {
 void HeadlessHost::AddLibrary(std::unique_ptr<PluginLibrary> library) { libraries_.push_back(std::move(library)); }
 
 bool HeadlessHost::CreateModules(QString* error) {
-    for (const auto& workspace : workspaces_) {
-        for (const auto& library : libraries_) {
-            CModule* module = library->Initialize();
-            if (module == nullptr) {
-                if (error != nullptr) *error = QStringLiteral("'%1' gave no module").arg(library->Path());
-                return false;
-            }
-            AddModule(workspace.get(), module);
+    for (const auto& workspace : workspaces_)
+        if (!CreateModules(workspace.get(), error)) return false;
+    return true;
+}
+
+bool HeadlessHost::CreateModules(HostWorkspace* workspace, QString* error) {
+    for (const auto& library : libraries_) {
+        CModule* module = library->Initialize();
+        if (module == nullptr) {
+            if (error != nullptr) *error = QStringLiteral("'%1' gave no module").arg(library->Path());
+            return false;
         }
+        AddModule(workspace, module);
     }
     return true;
 }

@@ -264,10 +264,11 @@ bool Session::Run(QString* error) {
     if (options_.detectOnStart) host_->SwitchDetectionOn();
     UnfoldDialogSections();
 
+    // Workspaces added after Prepare() (a window's playback workspace) have no source of ours.
     const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
     frameRates_.clear();
-    nextSnapshotSeconds_.assign(workspaces.size(), kSnapshotEverySeconds);
-    for (size_t i = 0; i < workspaces.size(); ++i) {
+    nextSnapshotSeconds_.assign(sources_.size(), kSnapshotEverySeconds);
+    for (size_t i = 0; i < workspaces.size() && i < sources_.size(); ++i) {
         const FrameFormat format = sources_[i]->Format();
         frameRates_.push_back(format.frameRate);
         log_.Write(workspaces[i]->GetName(), QStringLiteral("source started"),
@@ -427,7 +428,7 @@ void Session::LogFrames(const QString& event, bool withEnd) {
 void Session::CollectReports() {
     reports_.clear();
     const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
-    for (size_t i = 0; i < workspaces.size(); ++i) {
+    for (size_t i = 0; i < workspaces.size() && i < runners_.size(); ++i) {
         WorkspaceReport report;
         report.name = workspaces[i]->GetName();
         report.source = DescribeSource(options_.workspaces[i].source);

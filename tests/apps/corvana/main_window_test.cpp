@@ -6,6 +6,9 @@
 #include "HostTestSupport.h"
 #include "gui/ImageView.h"
 #include "gui/MainWindow.h"
+#include "gui/RecordingsPanel.h"
+#include "gui/SequencePlayer.h"
+#include "corvana/SequenceStore.h"
 #include "corvana/HeadlessHost.h"
 #include "corvana/HostWorkspace.h"
 #include "corvana/ModuleSettings.h"
@@ -19,6 +22,8 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -310,6 +315,79 @@ TEST_F(GuiWindow, UnfoldingASectionGrowsItsDockAndFoldingShrinksIt) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return dock->height() == folded; }, 3000))
             << folded << " -> " << dock->height();
     });
+}
+
+// A sequence of 8 Mono8 frames at 10 fps in `folder` with a bookmark at frame 5.
+void WriteBookmarkedSequence(const QString& folder) {
+    corvana::SequenceWriter writer;
+    ASSERT_TRUE(writer.Open(folder)) << writer.LastError().toStdString();
+    ImagePtr frame(ZImage::CreateZImage());
+    frame->ReallocateImage(64, 48, 8, 8, Z_FORMAT_MONO8);
+    for (uint16_t i = 0; i < 8; ++i) {
+        std::fill_n(frame->GetRedChannel(), frame->GetImageSizeBytes(), static_cast<uint8_t>(i * 30));
+        frame->SetTimestamp(1'700'000'000, static_cast<uint16_t>(i * 100), 0);
+        ASSERT_EQ(writer.AppendFrame(*frame), corvana::SaveResult::Saved);
+        if (i == 4) {
+            CSequenceEvent bookmark;
+            bookmark.name = "MotionDetection Event";
+            bookmark.framePosition = 5;
+            ASSERT_TRUE(writer.AddBookmark(bookmark));
+        }
+    }
+    ASSERT_TRUE(writer.Close());
+}
+
+TEST_F(GuiWindow, ARecordingOpensInThePlaybackWorkspaceAndStepsToItsBookmark) {
+    WriteBookmarkedSequence(dir_.filePath("out/Old-0001"));
+    SessionOptions options = Options();
+    // The panel and the player are made by RunGui; here the test puts them together likewise.
+    Session session(options);
+    QString error;
+    ASSERT_TRUE(session.Prepare(&error)) << error.toStdString();
+    corvana::HeadlessHost* host = session.Host();
+    corvana::HostWorkspace* playback = host->AddWorkspace("Playback", corvana::RecordingOptions{});
+    ASSERT_TRUE(host->CreateModules(playback, &error));
+    corvana::SequencePlayer player(*playback);
+    MainWindow window(host->Workspaces());
+    host->SetWindow(&window);
+    window.AddRecordingsPanel(1, &player, options.recording.outputFolder);
+    window.SetCloseHandler([&] {
+        player.Close();
+        session.Stop();
+    });
+    window.show();
+    QTimer start;
+    bool started = false;
+    QObject::connect(&start, &QTimer::timeout, &window, [&] {
+        if (started || host->Workspaces().front()->FramesDelivered() == 0) return;
+        started = true;
+        corvana::RecordingsPanel* panel = window.Recordings();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->List()->count(), 1);
+        EXPECT_EQ(panel->List()->item(0)->text(), "Old-0001: 8 frames, 0.70 s, 1 bookmark");
+        // Double-click the sequence: it opens, its first frame shows in the playback tab.
+        QListWidget* list = panel->List();
+        const QPoint row = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player.IsOpen() && player.Delivered() >= 1; }, 3000));
+        EXPECT_EQ(window.CurrentWorkspace(), 1);
+        EXPECT_EQ(panel->Slider()->maximum(), 7);
+        EXPECT_EQ(panel->Slider()->Marks(), std::vector<int>{5});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.View(1)->FrameMicros() == 1'700'000'000'000'000; }, 3000));
+
+        Click(panel->NextBookmarkButton());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.View(1)->FrameMicros() == 1'700'000'000'500'000; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Slider()->value() == 5; }, 3000));
+        EXPECT_EQ(player.Position(), 5u);
+
+        // Play runs to the end and pauses there.
+        Click(panel->PlayButton());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player.Position() == 7 && !player.Playing(); }, 3000));
+        window.close();
+    });
+    start.start(20);
+    ASSERT_TRUE(session.Run(&error)) << error.toStdString();
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ public:
     // For every workspace, one module of every library: Initialize, Attach, Create. False, with
     // a one-line `error`, when a library gives no module.
     bool CreateModules(QString* error);
+    // The same for one workspace added later (before StartModules).
+    bool CreateModules(HostWorkspace* workspace, QString* error);
     // Adds a module made by the caller, which the host owns from now on: Attach, Create.
     void AddModule(HostWorkspace* workspace, CModule* module);
     // Loads the user variables, compiles the core modules' events and starts every module, in
