@@ -92,6 +92,19 @@ struct SettingRow {
     int32_t stored;
 };
 
+TEST(CommandLineParse, GuiTakesTheOptionsOfRunAndItsOwn) {
+    const CommandLine line = Parse({"gui", "--workspace", "Left=demo", "--pre", "2", "--post", "3", "--seconds", "4",
+                                    "--screenshot", "shot.png", "--click", "14520", "--click=14501"});
+    EXPECT_EQ(line.command, CommandLine::Command::Gui);
+    ASSERT_EQ(line.session.workspaces.size(), 1u);
+    EXPECT_TRUE(line.session.recording.prePost);
+    EXPECT_EQ(line.session.limits.seconds, 4.0);
+    EXPECT_EQ(line.session.recording.outputFolder, "recordings");
+    EXPECT_FALSE(line.session.playback);
+    EXPECT_EQ(line.screenshot, "shot.png");
+    EXPECT_EQ(line.clicks, (std::vector<int>{14520, 14501}));
+}
+
 TEST(CommandLineParse, SettingsAreStoredAsTheModuleStoresThem) {
     const SettingRow rows[] = {
         {"MaxGrayLevel=12.5", "", "MaxGrayLevel", 125},  {"AbsDiffThreshold=0.3", "", "AbsDiffThreshold", 3},
@@ -225,7 +238,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ExportOfNoSequence", {"export", "$DIR", "$DIR/out.mkv"}, "not a sequence"},
         BadInput{"ExportOverADevice", {"export", "$DIR", "/dev/null"}, "it exists and is not a regular file"},
         BadInput{"ExportOverASymbolicLink", {"export", "$DIR", "$DIR/link"}, "it exists and is not a regular file"},
-        BadInput{"ExportOverAFolder", {"export", "$DIR", "$DIR/noplugins"}, "it exists and is not a regular file"}),
+        BadInput{"ExportOverAFolder", {"export", "$DIR", "$DIR/noplugins"}, "it exists and is not a regular file"},
+        BadInput{"GuiIsNeverFast", {"gui", "--fast"}, "unknown option '--fast' for 'gui'"},
+        BadInput{"GuiScreenshotWithoutSeconds", {"gui", "--screenshot", "$DIR/shot.png"}, "--screenshot needs --seconds"},
+        BadInput{"GuiClickOfNoControl", {"gui", "--click", "button"}, "--click 'button'"},
+        BadInput{"GuiScreenshotIntoAMissingFolder",
+                 QStringList{"gui", "--seconds", "1", "--screenshot", "$DIR/missing/shot.png"} + kSettings,
+                 "cannot write the screenshot"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,6 +160,19 @@ TEST(FrameHandOff, AFrameThreadNeverWaitsForTheWindow) {
     window.join();
     EXPECT_EQ(handOff.Offered(), 20000u);
     ZImage::DeleteZImage(shown);
+}
+
+TEST(GuiCommand, WithoutADisplaySaysSoInOneLineAndExitsOne) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+    process.setProcessEnvironment(environment);
+    process.start(CORVANA_EXE, {"gui", "--plugins", CORVANA_PLUGINS_DIR});
+    ASSERT_TRUE(process.waitForFinished(30'000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(err, "corvana: no display: DISPLAY is not set (QT_QPA_PLATFORM=offscreen runs without one)\n");
 }
 
 // ---- The window on the demo scene ---------------------------------------------------------------
