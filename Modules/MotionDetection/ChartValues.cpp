@@ -32,13 +32,3 @@ QList<double> CChartValues::Values(int series) const {
     for (size_t i = 0; i < ring.count; ++i) out.append(ring.values[(ring.next + size - ring.count + i) % size]);
     return out;
 }
-
-double CChartValues::Threshold(int series) const {
-    std::lock_guard lock(mutex_);
-    return series >= 0 && series < static_cast<int>(series_.size()) ? series_[static_cast<size_t>(series)].threshold : 0.0;
-}
-
-void CChartValues::SetThreshold(int series, double value) {
-    std::lock_guard lock(mutex_);
-    if (series >= 0 && series < static_cast<int>(series_.size())) series_[static_cast<size_t>(series)].threshold = value;
-}
