@@ -15,6 +15,7 @@ namespace corvana {
 namespace {
 
 constexpr uint32_t kLeftButton = 0x0001;  // pointer flags: the left button is down
+constexpr qint64 kPaintShare = 3;  // wait this many painting times between repaints
 constexpr std::array<int, 12> kZoomSteps{10, 25, 33, 50, 67, 75, 100, 150, 200, 300, 400, 800};
 
 uint32_t PointerFlags(const QMouseEvent* event) { return (event->buttons() & Qt::LeftButton) ? kLeftButton : 0; }
@@ -88,8 +89,11 @@ void ImageView::RemoveItem(CDisplayItem* item) {
 }
 
 bool ImageView::Tick(bool refresh) {
+    refreshPending_ = refreshPending_ || refresh;
+    if (sincePaint_.isValid() && sincePaint_.nsecsElapsed() < kPaintShare * lastPaintNs_) return false;
     const bool taken = handOff_ != nullptr && handOff_->Take(shown_);
-    if (taken || refresh) update();
+    if (taken || refreshPending_) update();
+    refreshPending_ = false;
     return taken;
 }
 
@@ -110,6 +114,14 @@ void ImageView::PrepareItem(CDisplayItem* item) const {
 }
 
 void ImageView::paintEvent(QPaintEvent*) {
+    QElapsedTimer painting;
+    painting.start();
+    PaintContents();
+    lastPaintNs_ = painting.nsecsElapsed();
+    sincePaint_.start();
+}
+
+void ImageView::PaintContents() {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(40, 40, 44));
     const QSize placed = PlaceFrame(size(), FrameSize(), fit_, zoom_);

@@ -4,6 +4,7 @@
 // top-left corner, then asks each display item of the workspace to draw over it with the same
 // rectangle, fit and zoom. Pointer presses, moves and releases go to the active display item.
 
+#include <QElapsedTimer>
 #include <QSize>
 #include <QWidget>
 #include <memory>
@@ -48,7 +49,10 @@ public:
     CDisplayItem* ActiveItem() const { return active_; }
 
     // Takes a newly handed-over frame, if any, and repaints when there was one or when
-    // `refresh` is set. Returns true when a frame was taken.
+    // `refresh` is set. Returns true when a frame was taken. A view whose painting is slow (a
+    // large frame scaled down) waits three times its last painting time between repaints, so
+    // that painting, and the display items' locks held while they draw, take at most a quarter
+    // of the time.
     bool Tick(bool refresh);
     // Size of the frame shown (empty before the first frame).
     QSize FrameSize() const;
@@ -63,10 +67,14 @@ protected:
 
 private:
     void PrepareItem(CDisplayItem* item) const;
+    void PaintContents();
 
     FrameHandOff* handOff_;
     ZImage* shown_;
     std::unique_ptr<ZViewer> viewer_;
+    QElapsedTimer sincePaint_;  // since the last paint ended
+    qint64 lastPaintNs_ = 0;
+    bool refreshPending_ = false;
     bool fit_ = true;
     int zoom_ = 100;
     std::vector<CDisplayItem*> items_;
