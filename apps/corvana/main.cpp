@@ -85,9 +85,12 @@ int RunSession(const corvana::SessionOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Only `gui` opens a window; without a display it says so instead of letting the platform
-    // abort the program.
-    const bool gui = argc > 1 && std::strcmp(argv[1], "gui") == 0;
+    // Only `gui` opens a window (not when it is asked for its usage); without a display it says
+    // so instead of letting the platform abort the program.
+    bool asksHelp = false;
+    for (int i = 2; i < argc; ++i)
+        asksHelp = asksHelp || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+    const bool gui = argc > 1 && std::strcmp(argv[1], "gui") == 0 && !asksHelp;
     if (gui) {
         QString why;
         if (!corvana::DisplayAvailable(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
     if (!corvana::ParseCommandLine(arguments, &commandLine, &error)) return Fail(error, 2);
     switch (commandLine.command) {
     case corvana::CommandLine::Command::Help:
-        std::fputs(corvana::UsageText().toLocal8Bit().constData(), stdout);
+        std::fputs(corvana::UsageText(commandLine.helpTopic).toLocal8Bit().constData(), stdout);
         return 0;
     case corvana::CommandLine::Command::Export:
         if (!corvana::ExportSequence(commandLine.sequence, commandLine.exportFile, &error)) return Fail(error);

@@ -264,8 +264,34 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QS
         return false;
     }
     const QString& command = arguments.front();
-    if (command == QLatin1String("help") || command == QLatin1String("--help") || command == QLatin1String("-h")) {
+    const auto commandNamed = [](const QString& name, CommandLine::Command* found) {
+        const std::pair<const char*, CommandLine::Command> commands[] = {{"run", CommandLine::Command::Run},
+                                                                         {"gui", CommandLine::Command::Gui},
+                                                                         {"play", CommandLine::Command::Play},
+                                                                         {"export", CommandLine::Command::Export}};
+        for (const auto& [text, value] : commands) {
+            if (name != QLatin1String(text)) continue;
+            *found = value;
+            return true;
+        }
+        return false;
+    };
+    const auto isHelp = [](const QString& argument) {
+        return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+    };
+    if (command == QLatin1String("help") || isHelp(command)) {
         commandLine->command = CommandLine::Command::Help;
+        if (arguments.size() > 1 && !commandNamed(arguments[1], &commandLine->helpTopic)) {
+            *error = QStringLiteral("unknown command '%1' (run, gui, play, export or help)").arg(arguments[1]);
+            return false;
+        }
+        return true;
+    }
+    // "--help" anywhere after a command asks for its usage, whatever else is given.
+    CommandLine::Command topic = CommandLine::Command::Help;
+    if (commandNamed(command, &topic) && std::any_of(arguments.begin() + 1, arguments.end(), isHelp)) {
+        commandLine->command = CommandLine::Command::Help;
+        commandLine->helpTopic = topic;
         return true;
     }
     if (command == QLatin1String("run") || command == QLatin1String("gui")) {
@@ -300,23 +326,39 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QS
     return false;
 }
 
-QString UsageText() {
-    return QStringLiteral(
-        "usage:\n"
+QString UsageText(CommandLine::Command topic) {
+    const QString run = QStringLiteral(
         "  corvana run [--workspace NAME=SOURCE]... [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...\n"
         "              [--frames N | --seconds S] [--record-limit-frames N | --record-limit-seconds S]\n"
-        "              [--pre N --post M] [--output DIR] [--fast] [--log FILE] [--snapshots DIR]\n"
+        "              [--pre N --post M] [--output DIR] [--fast] [--log FILE] [--snapshots DIR]\n");
+    const QString gui = QStringLiteral(
         "  corvana gui [the options of run, without --fast] [--screenshot FILE --seconds S]\n"
-        "              [--click CONTROL]...\n"
+        "              [--click CONTROL]...\n");
+    const QString play = QStringLiteral(
         "  corvana play SEQUENCE [--name NAME] [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...\n"
-        "              [--frames N | --seconds S] [--fast] [--log FILE] [--snapshots DIR]\n"
-        "  corvana export SEQUENCE OUT.mkv\n"
-        "\n"
-        "SOURCE: demo[:seed=N,size=WxH,fps=F,mono16] (the default), a video file, or /dev/videoN.\n"
+        "              [--frames N | --seconds S] [--fast] [--log FILE] [--snapshots DIR]\n");
+    const QString exportUsage = QStringLiteral("  corvana export SEQUENCE OUT.mkv\n");
+    const QString source =
+        QStringLiteral("SOURCE: demo[:seed=N,size=WxH,fps=F,mono16] (the default), a video file, or /dev/videoN.\n");
+    const QString set = QStringLiteral(
         "--set [WORKSPACE.]NAME=VALUE writes a motion detection setting before the run (percent values\n"
-        "such as MaxGrayLevel=12.5, booleans 0 or 1).\n"
+        "such as MaxGrayLevel=12.5, booleans 0 or 1).\n");
+    const QString snapshots = QStringLiteral(
         "--snapshots DIR saves pictures of each workspace's dialogs, charts included, every 10 seconds of\n"
-        "footage and at the end, as DIR/<workspace>-<seconds>s.png. See the README for every option.\n");
+        "footage and at the end, as DIR/<workspace>-<seconds>s.png.\n");
+    const QString readme = QStringLiteral("See the README for every option.\n");
+    const QString usage = QStringLiteral("usage:\n");
+    const QString blank = QStringLiteral("\n");
+    switch (topic) {
+    case CommandLine::Command::Run: return usage + run + blank + source + set + snapshots + readme;
+    case CommandLine::Command::Gui: return usage + gui + blank + source + set + readme;
+    case CommandLine::Command::Play: return usage + play + blank + set + snapshots + readme;
+    case CommandLine::Command::Export:
+        return usage + exportUsage + blank + QStringLiteral("Writes the recorded SEQUENCE folder as the video file OUT.mkv.\n");
+    case CommandLine::Command::Help: break;
+    }
+    return usage + run + gui + play + exportUsage + QStringLiteral("  corvana help [run | gui | play | export]\n") +
+           blank + source + set + snapshots + readme;
 }
 
 }  // namespace corvana

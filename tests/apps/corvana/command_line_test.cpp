@@ -85,6 +85,98 @@ TEST(CommandLineParse, PlayUsesTheSequenceEventAndRecordsNothing) {
     EXPECT_EQ(exported.exportFile, "out.mkv");
 }
 
+TEST(CommandLineParse, HelpAfterACommandAsksForThatCommandsUsage) {
+    using Command = CommandLine::Command;
+    struct Row { const char* name; QStringList arguments; Command topic; };
+    const Row rows[] = {
+        {"help alone", {"help"}, Command::Help},
+        {"--help alone", {"--help"}, Command::Help},
+        {"run --help", {"run", "--help"}, Command::Run},
+        {"run -h", {"run", "-h"}, Command::Run},
+        {"run with options, then --help", {"run", "--frames", "5", "--help"}, Command::Run},
+        {"run with a bad option and --help", {"run", "--colour", "red", "--help"}, Command::Run},
+        {"gui --help", {"gui", "--help"}, Command::Gui},
+        {"gui with options, then -h", {"gui", "--click", "14551", "-h"}, Command::Gui},
+        {"play --help", {"play", "--help"}, Command::Play},
+        {"play SEQUENCE --help", {"play", "seq-0001", "--help"}, Command::Play},
+        {"export --help", {"export", "--help"}, Command::Export},
+        {"export SEQUENCE --help", {"export", "seq-0001", "--help"}, Command::Export},
+        {"help run", {"help", "run"}, Command::Run},
+        {"help export", {"help", "export"}, Command::Export},
+    };
+    for (const Row& row : rows) {
+        const CommandLine line = Parse(row.arguments);
+        EXPECT_EQ(line.command, Command::Help) << row.name;
+        EXPECT_EQ(line.helpTopic, row.topic) << row.name;
+    }
+}
+
+TEST(CommandLineUsage, EachCommandsUsageNamesOnlyThatCommand) {
+    using Command = CommandLine::Command;
+    struct Row { const char* name; Command topic; QStringList shown; QStringList hidden; };
+    const Row rows[] = {
+        {"all", Command::Help, {"corvana run ", "corvana gui ", "corvana play ", "corvana export ", "corvana help"}, {}},
+        {"run", Command::Run, {"corvana run ", "--workspace NAME=SOURCE", "SOURCE: demo"},
+         {"corvana gui", "corvana play", "corvana export"}},
+        {"gui", Command::Gui, {"corvana gui ", "--click CONTROL"}, {"corvana run", "corvana play", "corvana export"}},
+        {"play", Command::Play, {"corvana play SEQUENCE", "--name NAME"}, {"corvana run", "corvana gui", "corvana export"}},
+        {"export", Command::Export, {"corvana export SEQUENCE OUT.mkv"}, {"corvana run", "corvana gui", "corvana play"}},
+    };
+    for (const Row& row : rows) {
+        const QString usage = corvana::UsageText(row.topic);
+        EXPECT_TRUE(usage.startsWith("usage:\n")) << row.name;
+        for (const QString& text : row.shown) EXPECT_TRUE(usage.contains(text)) << row.name << ": " << text.toStdString();
+        for (const QString& text : row.hidden) EXPECT_FALSE(usage.contains(text)) << row.name << ": " << text.toStdString();
+    }
+}
+
+// Runs the corvana executable in a fresh folder; exit code -1 when it did not finish normally.
+struct Finished {
+    int exitCode = -1;
+    QString out, err;
+    QStringList written;  // what it left in the folder
+};
+Finished RunCorvana(const QStringList& arguments) {
+    QTemporaryDir dir;
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("CORVANA_DEBUG");
+    environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+    for (const char* display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(display);
+    process.setProcessEnvironment(environment);
+    process.start(CORVANA_EXE, arguments);
+    Finished finished;
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit) return finished;
+    finished.exitCode = process.exitCode();
+    finished.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    finished.err = QString::fromLocal8Bit(process.readAllStandardError());
+    QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) finished.written << it.next();
+    return finished;
+}
+
+TEST(CommandLineHelp, PrintsTheCommandsUsageOnStandardOutputAndSucceeds) {
+    using Command = CommandLine::Command;
+    struct Row { const char* name; QStringList arguments; Command topic; };
+    const Row rows[] = {
+        {"run", {"run", "--help"}, Command::Run},
+        {"gui, without a display", {"gui", "--help"}, Command::Gui},
+        {"play", {"play", "--help"}, Command::Play},
+        {"export", {"export", "--help"}, Command::Export},
+        {"run with options", {"run", "--frames", "5", "-h"}, Command::Run},
+        {"help", {"help"}, Command::Help},
+    };
+    for (const Row& row : rows) {
+        const Finished finished = RunCorvana(row.arguments);
+        EXPECT_EQ(finished.exitCode, 0) << row.name << ": " << finished.err.toStdString();
+        EXPECT_EQ(finished.out, corvana::UsageText(row.topic)) << row.name;
+        EXPECT_TRUE(finished.err.isEmpty()) << row.name << ": " << finished.err.toStdString();
+        EXPECT_TRUE(finished.written.isEmpty()) << row.name << ": " << finished.written.join(", ").toStdString();
+    }
+}
+
 struct SettingRow {
     const char* text;
     const char* workspace;
@@ -197,6 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadInput{"NoCommand", {}, "no command"},
         BadInput{"UnknownCommand", {"record"}, "unknown command 'record'"},
+        BadInput{"HelpOnAnUnknownCommand", {"help", "record"}, "unknown command 'record'"},
         BadInput{"UnknownOption", QStringList{"run", "--colour", "red"} + kSettings, "unknown option '--colour'"},
         BadInput{"MissingValue", {"run", "--frames"}, "--frames needs a value"},
         BadInput{"BadFrameCount", {"run", "--frames", "ten"}, "--frames 'ten'"},

@@ -8,8 +8,9 @@
 //   corvana play SEQUENCE [--name NAME] [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...
 //               [--frames N | --seconds S] [--fast] [--log FILE] [--snapshots DIR]
 //   corvana export SEQUENCE OUT.mkv
-//   corvana help
-// Options take their value as the next argument or after "=" (--frames=100).
+//   corvana help [run | gui | play | export]
+// Options take their value as the next argument or after "=" (--frames=100). "--help" (or "-h")
+// anywhere after run, gui, play or export asks for that command's usage instead.
 
 #include "corvana/Session.h"
 
@@ -22,6 +23,7 @@ namespace corvana {
 struct CommandLine {
     enum class Command { Help, Run, Gui, Play, Export };
     Command command = Command::Help;
+    Command helpTopic = Command::Help;  // help: the command whose usage is asked for (Help: all)
     SessionOptions session;  // run and play
     QString sequence;        // play and export
     QString exportFile;      // export
@@ -31,7 +33,7 @@ struct CommandLine {
 
 // Parses the arguments after the program name; false with a one-line `error`.
 bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QString* error);
-// The usage text printed by `corvana help`.
-QString UsageText();
+// The usage text printed by `corvana help`: every command's, or only `topic`'s.
+QString UsageText(CommandLine::Command topic = CommandLine::Command::Help);
 
 }  // namespace corvana
