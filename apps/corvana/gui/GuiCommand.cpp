@@ -4,10 +4,10 @@
 #include "ImageView.h"
 #include "MainWindow.h"
 #include "SequencePlayer.h"
+#include "corvana/HeadlessHost.h"
+#include "corvana/HostWorkspace.h"
 #include "corvana/ModuleSettings.h"
 #include "platform/ProfileStore.h"
-#include "corvana/HostWorkspace.h"
-#include "corvana/HeadlessHost.h"
 #include "ui/DockedDlg.h"
 
 #include <QApplication>
@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 namespace corvana {
 namespace {
@@ -28,6 +29,7 @@ namespace {
 constexpr std::chrono::milliseconds kClickDelay(1500);
 constexpr double kScreenshotMargin = 1.0;
 const QString kPlaybackWorkspace = QStringLiteral("Playback");
+const QString kSourceSetting = QStringLiteral("SourceFromCamera");
 constexpr int kScreenshotPollMs = 10;
 
 }  // namespace
@@ -84,7 +86,9 @@ int RunGui(const SessionOptions& options, const GuiOptions& gui, const std::func
     QString playbackName = kPlaybackWorkspace;
     for (int n = 2; std::any_of(live.begin(), live.end(), [&](HostWorkspace* w) { return w->GetName() == playbackName; }); ++n)
         playbackName = QStringLiteral("%1 %2").arg(kPlaybackWorkspace).arg(n);
-    host->GetProfile()->WriteProfileNumber(ModuleSettingsSection(playbackName), QStringLiteral("SourceFromCamera"), 0);
+    const QString playbackSection = ModuleSettingsSection(playbackName);
+    const int32_t storedSource = host->GetProfile()->GetProfileNumber(playbackSection, kSourceSetting, 1);
+    host->GetProfile()->WriteProfileNumber(playbackSection, kSourceSetting, 0);
     HostWorkspace* playback = host->AddWorkspace(playbackName, RecordingOptions{});
     if (!host->CreateModules(playback, error)) return 1;
     SequencePlayer player(*playback);
@@ -143,6 +147,13 @@ int RunGui(const SessionOptions& options, const GuiOptions& gui, const std::func
     });
     const bool ok = session.Run(error);
     *summary = SummaryText(session.Reports());
+    // The playback workspace's module saved its settings as it ended; its source setting goes
+    // back to what it was, as after `corvana play`.
+    {
+        auto profile = options.settingsFile.isEmpty() ? std::make_unique<platform::CSettingsProfileStore>()
+                                                      : std::make_unique<platform::CSettingsProfileStore>(options.settingsFile);
+        profile->WriteProfileNumber(playbackSection, kSourceSetting, storedSource);
+    }
     if (!ok) return 1;
     if (screenshotFailed) {
         *error = QStringLiteral("cannot write the screenshot '%1'").arg(gui.screenshot);

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -173,6 +174,28 @@ TEST(GuiCommand, WithoutADisplaySaysSoInOneLineAndExitsOne) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_EQ(err, "corvana: no display: DISPLAY is not set (QT_QPA_PLATFORM=offscreen runs without one)\n");
+}
+
+TEST(GuiCommand, ARunWithAScreenshotEndsWellAndLeavesThePlaybackSourceSettingAsItWas) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString settings = dir.filePath("s.ini");
+    const QString section = corvana::ModuleSettingsSection("Playback");
+    platform::CSettingsProfileStore(settings).WriteProfileNumber(section, "SourceFromCamera", 1);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+    process.setProcessEnvironment(environment);
+    process.start(CORVANA_EXE, {"gui", "--workspace", "Cam=demo:size=160x120,fps=15", "--seconds", "0.5", "--screenshot",
+                                dir.filePath("shot.png"), "--settings", settings, "--output", dir.filePath("out"),
+                                "--plugins", CORVANA_PLUGINS_DIR});
+    ASSERT_TRUE(process.waitForFinished(60'000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().contains("Cam: demo"));
+    const QImage shot(dir.filePath("shot.png"));
+    EXPECT_GE(shot.width(), 800);
+    EXPECT_EQ(platform::CSettingsProfileStore(settings).GetProfileNumber(section, "SourceFromCamera", -1), 1);
 }
 
 // ---- The window on the demo scene ---------------------------------------------------------------
