@@ -236,7 +236,7 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
     session.recording.postFrames = static_cast<uint32_t>(post);
 
     if (playback) {
-        session.workspaces.push_back({playbackName, SourceSpec{SourceSpec::Kind::Sequence, {}, commandLine->sequence}});
+        session.workspaces.push_back({playbackName, SourceSpec{SourceSpec::Kind::Sequence, {}, commandLine->sequence, {}}});
     } else {
         if (session.workspaces.empty()) session.workspaces.push_back({kDefaultWorkspace, SourceSpec{}});
         if (!outputGiven) session.recording.outputFolder = kDefaultOutput;

@@ -53,6 +53,20 @@ bool ParseDemoOption(const QString& option, DemoOptions* demo, QString* error) {
     return false;
 }
 
+// Reads the options after a video's last ':' when they are all known; false leaves `video` as it
+// was and the colon as part of the path.
+bool ParseVideoOptions(const QString& options, VideoOptions* video) {
+    if (options.isEmpty()) return false;
+    VideoOptions parsed;
+    for (const QString& option : options.split(QLatin1Char(','))) {
+        if (option == QLatin1String("gray")) parsed.gray = true;
+        else if (option == QLatin1String("accurate")) parsed.accurate = true;
+        else return false;
+    }
+    *video = parsed;
+    return true;
+}
+
 }  // namespace
 
 bool ParseSourceSpec(const QString& text, SourceSpec* spec, QString* error) {
@@ -72,9 +86,12 @@ bool ParseSourceSpec(const QString& text, SourceSpec* spec, QString* error) {
         *error = QStringLiteral("empty source");
         return false;
     }
+    QString path = text;
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0 && ParseVideoOptions(text.mid(colon + 1), &spec->video)) path = text.left(colon);
     static const QRegularExpression camera(QStringLiteral("^/dev/video\\d+$"));
-    spec->kind = camera.match(text).hasMatch() ? SourceSpec::Kind::Camera : SourceSpec::Kind::File;
-    spec->path = text;
+    spec->kind = camera.match(path).hasMatch() ? SourceSpec::Kind::Camera : SourceSpec::Kind::File;
+    spec->path = path;
     return true;
 }
 
@@ -83,16 +100,19 @@ std::unique_ptr<FrameSource> MakeSource(const SourceSpec& spec) {
     case SourceSpec::Kind::Demo: return std::make_unique<DemoSource>(spec.demo);
     case SourceSpec::Kind::Sequence: return std::make_unique<SequenceReader>(spec.path);
     case SourceSpec::Kind::Camera:
-    case SourceSpec::Kind::File: return std::make_unique<FfmpegSource>(spec.path);
+    case SourceSpec::Kind::File: return std::make_unique<FfmpegSource>(spec.path, QMap<QString, QString>{}, spec.video);
     }
     return nullptr;
 }
 
 QString DescribeSource(const SourceSpec& spec) {
+    QString video;
+    if (spec.video.gray) video += QStringLiteral(", gray");
+    if (spec.video.accurate) video += QStringLiteral(", accurate");
     switch (spec.kind) {
     case SourceSpec::Kind::Demo: return QStringLiteral("demo, seed %1").arg(spec.demo.seed);
-    case SourceSpec::Kind::Camera: return QStringLiteral("camera %1").arg(spec.path);
-    case SourceSpec::Kind::File: return QStringLiteral("file %1").arg(spec.path);
+    case SourceSpec::Kind::Camera: return QStringLiteral("camera %1").arg(spec.path) + video;
+    case SourceSpec::Kind::File: return QStringLiteral("file %1").arg(spec.path) + video;
     case SourceSpec::Kind::Sequence: return QStringLiteral("sequence %1").arg(spec.path);
     }
     return {};

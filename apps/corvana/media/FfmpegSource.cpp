@@ -26,8 +26,18 @@ struct Target {
     bool copyRows = false;                          // the decoded rows are already in that layout
 };
 
-Target TargetFor(AVPixelFormat source) {
+Target TargetFor(AVPixelFormat source, bool gray) {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(source);
+    if (gray) {
+        // Planar 8-bit luma (YUV or grey) is copied as it is; anything else is converted to grey.
+        const bool luma = descriptor != nullptr && (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) == 0 &&
+                          (descriptor->flags & AV_PIX_FMT_FLAG_BITSTREAM) == 0 && descriptor->comp[0].plane == 0 &&
+                          descriptor->comp[0].step == 1 && descriptor->comp[0].offset == 0 &&
+                          descriptor->comp[0].shift == 0 && descriptor->comp[0].depth == 8 &&
+                          (descriptor->nb_components == 1 || descriptor->comp[1].plane != 0) &&
+                          (descriptor->nb_components < 4 || descriptor->comp[3].plane != 0);
+        return {Z_FORMAT_MONO8, 8, AV_PIX_FMT_GRAY8, luma};
+    }
     const bool grey = descriptor != nullptr && descriptor->nb_components <= 2 &&
                       (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) == 0;
     if (!grey) return {};
@@ -51,12 +61,12 @@ struct FfmpegSource::Decoder {
     ~Decoder() { avformat_close_input(&input); }
 
     // The converter from `frame`'s layout to `target`, made again only when the layout changes.
-    SwsContext* Scaler(const AVFrame& frame, AVPixelFormat target) {
+    SwsContext* Scaler(const AVFrame& frame, AVPixelFormat target, bool accurate) {
         const ScaleKey key{frame.width, frame.height, frame.format, frame.colorspace, frame.color_range, target};
         if (scale && key == scaleKey) return scale.get();
         const auto source = static_cast<AVPixelFormat>(frame.format);
         scale.reset(sws_getContext(frame.width, frame.height, source, frame.width, frame.height, target,
-                                   SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
+                                   ffmpeg::ConversionFlags(accurate), nullptr, nullptr, nullptr));
         scaleKey = key;
         const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(source);
         const bool yuv = descriptor != nullptr && descriptor->nb_components >= 3 &&
@@ -98,8 +108,8 @@ struct FfmpegSource::Decoder {
     bool ended = false;
 };
 
-FfmpegSource::FfmpegSource(QString url, QMap<QString, QString> inputOptions)
-    : url_(std::move(url)), inputOptions_(std::move(inputOptions)) {}
+FfmpegSource::FfmpegSource(QString url, QMap<QString, QString> inputOptions, VideoOptions options)
+    : url_(std::move(url)), inputOptions_(std::move(inputOptions)), options_(options) {}
 
 FfmpegSource::~FfmpegSource() = default;
 
@@ -165,7 +175,7 @@ bool FfmpegSource::Open() {
         int64_t micros = 0;
         if (created != nullptr && av_parse_time(&micros, created->value, 0) == 0) d.baseMicros = micros;
     }
-    const Target target = TargetFor(static_cast<AVPixelFormat>(stream->codecpar->format));
+    const Target target = TargetFor(static_cast<AVPixelFormat>(stream->codecpar->format), options_.gray);
     format_ = {static_cast<uint32_t>(stream->codecpar->width), static_cast<uint32_t>(stream->codecpar->height),
                target.format, target.bitDepthReal, rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0};
     return true;
@@ -203,7 +213,7 @@ ReadStatus FfmpegSource::Deliver(ZImage& image) {
     Decoder& d = *decoder_;
     AVFrame& frame = *d.frame;
     const auto pixelFormat = static_cast<AVPixelFormat>(frame.format);
-    const Target target = TargetFor(pixelFormat);
+    const Target target = TargetFor(pixelFormat, options_.gray);
     const uint32_t width = static_cast<uint32_t>(frame.width), height = static_cast<uint32_t>(frame.height);
     if (!image.ReallocateImage(width, height, target.format == Z_FORMAT_MONO16 ? 16 : 8, target.bitDepthReal,
                                target.format)) {
@@ -219,10 +229,14 @@ ReadStatus FfmpegSource::Deliver(ZImage& image) {
     uint8_t* destination = image.GetRedChannel();
     const int stride = static_cast<int>(image.GetStride());
     if (target.copyRows) {
-        for (uint32_t y = 0; y < height; ++y)
-            std::memcpy(destination + size_t{y} * stride, frame.data[0] + ptrdiff_t{frame.linesize[0]} * y, stride);
+        if (frame.linesize[0] == stride) {
+            std::memcpy(destination, frame.data[0], size_t{height} * stride);
+        } else {
+            for (uint32_t y = 0; y < height; ++y)
+                std::memcpy(destination + size_t{y} * stride, frame.data[0] + ptrdiff_t{frame.linesize[0]} * y, stride);
+        }
     } else {
-        SwsContext* scale = d.Scaler(frame, target.pixelFormat);
+        SwsContext* scale = d.Scaler(frame, target.pixelFormat, options_.accurate);
         if (scale == nullptr) {
             av_frame_unref(&frame);
             return Fail(QStringLiteral("Cannot convert the frames of '%1' from %2")

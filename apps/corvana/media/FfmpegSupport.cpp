@@ -37,6 +37,10 @@ QString ErrorText(int code) {
     return QString::fromUtf8(text);
 }
 
+int ConversionFlags(bool accurate) {
+    return accurate ? SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_FAST_BILINEAR;
+}
+
 void Initialise() {
     static std::once_flag once;
     std::call_once(once, [] {

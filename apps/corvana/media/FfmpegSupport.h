@@ -20,6 +20,11 @@ QString ErrorText(int code);
 // sink as lines starting "FFmpeg: "; does the work on the first call only.
 void Initialise();
 
+// The swscale flags of a same-size conversion: the fastest path (FFmpeg's unscaled converters
+// where it has them), or with `accurate` bicubic chroma, exact rounding and full chroma
+// interpolation, about three times the cost.
+int ConversionFlags(bool accurate);
+
 struct FrameFree {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };

@@ -247,7 +247,7 @@ TEST_F(HostSession, PlaybackFiresTheSequenceEventForEveryRecordedFrame) {
     options.playback = true;
     options.recording = {};
     options.limits = {};
-    options.workspaces.push_back({"Playback", SourceSpec{SourceSpec::Kind::Sequence, {}, sequence}});
+    options.workspaces.push_back({"Playback", SourceSpec{SourceSpec::Kind::Sequence, {}, sequence, {}}});
     Session session(options);
     Prepare(session);
     auto notebook = std::make_shared<host_test::Notebook>();
