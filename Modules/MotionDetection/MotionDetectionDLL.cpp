@@ -1,5 +1,7 @@
-// The plug-in library's entry: the one CMotionDetectionDLL object and the four exports.
+// The plug-in library's entry: the one CMotionDetectionDLL object, the four exports and the
+// published settings.
 #include "MotionDetectionModule.h"
+#include "SettingsTable.h"
 #include "module/CModuleDLL.h"
 
 #include <new>
@@ -36,4 +38,14 @@ __attribute__((visibility("default"))) const char16_t* GetName() { return CModul
 __attribute__((visibility("default"))) const char16_t* GetDLLName() { return CModuleDLL::Instance()->GetDLLName(); }
 __attribute__((visibility("default"))) const char16_t* GetInfo() { return CModuleDLL::Instance()->GetInfo(); }
 __attribute__((visibility("default"))) CModule* Initialize() { return CModuleDLL::Instance()->Initialize(); }
+
+// Beyond the four entry functions the library publishes its stored settings
+// (module/SettingDescription.h), so that a host that writes them before the module starts uses
+// the module's own names, ranges and encodings instead of a list of its own.
+__attribute__((visibility("default"))) bool GetSettingDescription(int32_t index, CSettingDescription* description) {
+    const auto table = SettingsTable();
+    if (description == nullptr || index < 0 || static_cast<size_t>(index) >= table.size()) return false;
+    *description = table[static_cast<size_t>(index)].description;
+    return true;
+}
 }

@@ -5,6 +5,7 @@
 #include "MotionDetectionROIDlg.h"
 #include "RawImageManager.h"
 #include "SettingDialogs.h"
+#include "SettingsTable.h"
 #include "host/HostApplication.h"
 #include "host/SequenceEvent.h"
 #include "host/Workspace.h"
@@ -46,19 +47,6 @@ T* NewOrNull(Arg arg) {
         return nullptr;
     }
 }
-
-// Percent settings are stored as integer tenths, truncated toward zero, read back unsigned.
-int32_t ToTenths(double value) {
-    const double tenths = std::trunc(value * 10.0);
-    if (!std::isfinite(tenths)) return 0;
-    const double clamped = std::clamp(tenths, double(std::numeric_limits<int32_t>::min()),
-                                      double(std::numeric_limits<uint32_t>::max()));
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(clamped)));
-}
-
-double FromTenths(int32_t stored) { return static_cast<uint32_t>(stored) / 10.0; }
-
-bool IsMarkType(int32_t type) { return type == 5 || type == 8; }
 
 }  // namespace
 
@@ -189,19 +177,21 @@ bool CMotionDetectionModule::ExecuteCommand(int32_t commandId, const CParamList&
         }
         case CMD_QUERY_SAVE: {
             const int32_t type = TriggerType;
-            if (!MarkFramesActive || !IsMarkType(type)) return false;
+            if (!MarkFramesActive || !IsMarkTrigger(type)) return false;
             ForEachTarget([this](CWorkspace* target) { AddBookmark(target); });
-            if (type == 8) RequestDetectToggle();
+            if (type == TRIGGER_MARK_FRAME_ONCE) RequestDetectToggle();
             return false;
         }
         case CMD_RECORD_START: {
             const int32_t type = TriggerType;
-            if (type == 2 || type == 3 || type == 4 || type == 7) TriggerFired = false;
+            if (type == TRIGGER_RECORD_STOP || type == TRIGGER_PRE_POST_CONTINUOUS || type == TRIGGER_PRE_POST_ONCE ||
+                type == TRIGGER_RECORD_STOP_ONCE)
+                TriggerFired = false;
             return false;
         }
         case CMD_RECORD_STOP: {
             const int32_t type = TriggerType;
-            if (type == 1 || type == 6) TriggerFired = false;
+            if (type == TRIGGER_RECORD_START || type == TRIGGER_RECORD_START_ONCE) TriggerFired = false;
             return false;
         }
         default:
@@ -324,28 +314,10 @@ void CMotionDetectionModule::LoadSettings() {
     if (workspace == nullptr || host == nullptr || host->GetProfile() == nullptr) return;
     platform::CProfileStore& profile = *host->GetProfile();
     const QString section = SettingsSection();
-    auto number = [&](const char* entry, int32_t fallback) {
-        return profile.GetProfileNumber(section, QString::fromLatin1(entry), fallback);
-    };
-    SourceFromCamera = number("SourceFromCamera", 1) != 0;
-    MonitorGrayType = number("MonitorGrayType", 0);
-    MonitorThresholdRelate = FromTenths(number("MonitorThresholdRelate", 300));
-    TriggerFrames = number("TriggerFrames", 1);
-    TriggerType = number("TriggerType", 1);
-    OverlayColor = number("OverlayColor", 0) != 0;
-    Color = static_cast<uint32_t>(number("Color", 255));
-    MotionDetectionMode = number("MotionDetectionMode", 0);
-    MinGrayLevel = FromTenths(number("MinGrayLevel", 0));
-    MaxGrayLevel = FromTenths(number("MaxGrayLevel", 500));
-    SolbelMode = number("SolbelMode", 0);
-    RefByPrevious = number("RefByPrevious", 0) != 0;
-    AbsDiffThreshold = FromTenths(number("AbsDiffThreshold", 300));
-    AdaptureThreshold = FromTenths(number("AdaptureThreshold", 300));
-    OffsetX = number("OffsetX", 0);
-    OffsetY = number("OffsetY", 0);
-    Width = number("Width", 0);
-    Height = number("Height", 0);
-    Broadcast = number("Broadcast", 0) != 0;
+    for (const CSettingRow& row : SettingsTable()) {
+        const QString entry = QString::fromUtf16(row.description.name);
+        ApplyStoredSetting(*this, row, profile.GetProfileNumber(section, entry, row.description.absent));
+    }
     ShowAsUTC = profile.GetProfileNumber(QStringLiteral("GUI"), QStringLiteral("ShowAsUTC"), 0) != 0;
 
     SetImageSource(SourceFromCamera);
@@ -368,28 +340,8 @@ void CMotionDetectionModule::SaveSettings() {
     platform::CProfileStore& profile = *host->GetProfile();
     const QString section = SettingsSection();
     const platform::CProfileBatch batch(profile);  // one commit for the nineteen values
-    auto write = [&](const char* entry, int32_t value) {
-        profile.WriteProfileNumber(section, QString::fromLatin1(entry), value);
-    };
-    write("SourceFromCamera", SourceFromCamera ? 1 : 0);
-    write("MonitorGrayType", MonitorGrayType);
-    write("MonitorThresholdRelate", ToTenths(MonitorThresholdRelate));
-    write("TriggerFrames", TriggerFrames);
-    write("TriggerType", TriggerType);
-    write("OverlayColor", OverlayColor ? 1 : 0);
-    write("Color", static_cast<int32_t>(Color.load()));
-    write("MotionDetectionMode", MotionDetectionMode);
-    write("MinGrayLevel", ToTenths(MinGrayLevel));
-    write("MaxGrayLevel", ToTenths(MaxGrayLevel));
-    write("SolbelMode", SolbelMode);
-    write("RefByPrevious", RefByPrevious ? 1 : 0);
-    write("AbsDiffThreshold", ToTenths(AbsDiffThreshold));
-    write("AdaptureThreshold", ToTenths(AdaptureThreshold));
-    write("Broadcast", Broadcast ? 1 : 0);
-    write("OffsetX", OffsetX);
-    write("OffsetY", OffsetY);
-    write("Width", Width);
-    write("Height", Height);
+    for (const CSettingRow& row : SettingsTable())
+        profile.WriteProfileNumber(section, QString::fromUtf16(row.description.name), StoredSetting(*this, row));
 }
 
 // ---- Evaluation -----------------------------------------------------------------------------
@@ -412,9 +364,9 @@ void CMotionDetectionModule::EvaluateFrame(int32_t x, int32_t y, int32_t w, int3
 
     if (SourceFromCamera) {
         bool meets;
-        if (mode == 0) {
+        if (mode == Z_MOTION_MEAN_GRAY) {
             const double limit = maxGray * MaxGrayLevel / 100.0;
-            meets = MonitorGrayType == 1 ? value <= limit : value >= limit;
+            meets = MonitorGrayType == GRAY_BELOW_THRESHOLD ? value <= limit : value >= limit;
         } else {
             meets = value > std::trunc(static_cast<double>(area) * MonitorThresholdRelate / 100.0);
         }
@@ -422,9 +374,9 @@ void CMotionDetectionModule::EvaluateFrame(int32_t x, int32_t y, int32_t w, int3
         if (!meets) {
             ConsecutiveCount = 0;
             PrePostOnceArmed = true;
-            if (IsMarkType(type)) MarkFramesActive = false;
+            if (IsMarkTrigger(type)) MarkFramesActive = false;
         } else if (++ConsecutiveCount < TriggerFrames) {
-            if (IsMarkType(type)) MarkFramesActive = false;
+            if (IsMarkTrigger(type)) MarkFramesActive = false;
         } else if (SubscribedToCamera) {
             ConsecutiveCount = 0;
             // Every target sees the latches as they were before this frame's action.
@@ -433,9 +385,10 @@ void CMotionDetectionModule::EvaluateFrame(int32_t x, int32_t y, int32_t w, int3
             bool acted = false;
             ForEachTarget([&](CWorkspace* target) { acted = TriggerAction(target, type, fired, prePostArmed) || acted; });
             if (acted) {
-                if (type == 1 || type == 2 || type == 3 || type == 6 || type == 7) {
+                if (type == TRIGGER_RECORD_START || type == TRIGGER_RECORD_STOP || type == TRIGGER_PRE_POST_CONTINUOUS ||
+                    type == TRIGGER_RECORD_START_ONCE || type == TRIGGER_RECORD_STOP_ONCE) {
                     TriggerFired = true;
-                } else if (type == 4) {
+                } else if (type == TRIGGER_PRE_POST_ONCE) {
                     PrePostOnceArmed = false;
                     TriggerFired = true;
                 }
@@ -448,29 +401,29 @@ void CMotionDetectionModule::EvaluateFrame(int32_t x, int32_t y, int32_t w, int3
 
 bool CMotionDetectionModule::TriggerAction(CWorkspace* target, int32_t type, bool fired, bool prePostArmed) {
     switch (type) {
-    case 1:
-    case 6:
+    case TRIGGER_RECORD_START:
+    case TRIGGER_RECORD_START_ONCE:
         if (fired || !target->CanStartRecording()) return false;
         target->StartRecording();
-        if (type == 6) RequestDetectToggle();
+        if (type == TRIGGER_RECORD_START_ONCE) RequestDetectToggle();
         return true;
-    case 2:
-    case 7:
+    case TRIGGER_RECORD_STOP:
+    case TRIGGER_RECORD_STOP_ONCE:
         if (fired || !target->CanStopRecording()) return false;
         target->StopRecording();
-        if (type == 7) RequestDetectToggle();
+        if (type == TRIGGER_RECORD_STOP_ONCE) RequestDetectToggle();
         return true;
-    case 3:
+    case TRIGGER_PRE_POST_CONTINUOUS:
         if (fired || !target->CanTriggerPrePost()) return false;
         target->TriggerPrePost();
         return true;
-    case 4:
+    case TRIGGER_PRE_POST_ONCE:
         if (!prePostArmed || fired || !target->CanTriggerPrePost()) return false;
         target->TriggerPrePost();
         RequestDetectToggle();
         return true;
-    case 5:
-    case 8:
+    case TRIGGER_MARK_FRAME:
+    case TRIGGER_MARK_FRAME_ONCE:
         MarkFramesActive = true;
         return true;
     default:
@@ -483,17 +436,17 @@ void CMotionDetectionModule::FeedChart(int32_t mode, int64_t area, int32_t maxGr
     // An empty ROI has no share to show.
     const bool hasArea = area > 0;
     switch (mode) {
-    case 0:
+    case Z_MOTION_MEAN_GRAY:
         if (maxGray > 0) MainDialog->MeanGrayDialog->AddValue(value * 100.0 / maxGray, 0);
         break;
-    case 1:
+    case Z_MOTION_ABS_DIFF:
         if (hasArea) MainDialog->AbsDiffDialog->AddValue(value * 100.0 / static_cast<double>(area), 0);
         if (maxGray > 0) MainDialog->AbsDiffDialog->AddValue(level * 100.0 / maxGray, 1);
         break;
-    case 2:
+    case Z_MOTION_EDGE:
         if (hasArea) MainDialog->EdgeDialog->AddValue(value * 100.0 / static_cast<double>(area), 0);
         break;
-    case 3:
+    case Z_MOTION_ADAPTIVE_EDGE:
         if (hasArea) MainDialog->AdaptiveEdgeDialog->AddValue(value * 100.0 / static_cast<double>(area), 0);
         break;
     default:

@@ -5,6 +5,7 @@
 // the trigger flags. Every field is read and written whole (atomics); no ordering between
 // fields is implied.
 
+#include "MotionDetectionTypes.h"
 #include "module/CModule.h"
 
 #include <atomic>
@@ -57,16 +58,16 @@ public:
     std::atomic<bool> RoiDialogShown{false};          // the ROI dialog is docked
     std::atomic<bool> SourceFromCamera{true};         // frames from live capture (else playback)
     std::atomic<bool> PrePostOnceArmed{true};         // "Pre/Post Once" may fire
-    std::atomic<int32_t> MonitorGrayType{0};          // 0 "Above Threshold", 1 "Below Threshold"
+    std::atomic<int32_t> MonitorGrayType{GRAY_ABOVE_THRESHOLD};  // eMonitorGrayType
     std::atomic<double> MonitorThresholdRelate{30.0}; // percent of the ROI area, measures 1..3
     std::atomic<int32_t> TriggerFrames{1};            // consecutive frames before the trigger acts
-    std::atomic<int32_t> TriggerType{1};              // 0..8, see the trigger table
+    std::atomic<int32_t> TriggerType{TRIGGER_RECORD_START};  // eTriggerType
     std::atomic<bool> OverlayColor{false};            // edge measures paint their edges
     std::atomic<uint32_t> Color{255};                 // overlay colour: red byte 0, green 1, blue 2
-    std::atomic<int32_t> MotionDetectionMode{0};      // 0 mean gray, 1 abs diff, 2 edge, 3 adaptive edge
+    std::atomic<int32_t> MotionDetectionMode{Z_MOTION_MEAN_GRAY};  // the measure, eZMotionDetectionMode
     std::atomic<double> MinGrayLevel{20.0};           // stored and loaded only
     std::atomic<double> MaxGrayLevel{50.0};           // mean gray threshold, percent of maximum gray
-    std::atomic<int32_t> SolbelMode{0};               // 0 "Vertical", 1 "Horizontal", 2 "Both"
+    std::atomic<int32_t> SolbelMode{Z_SOBEL_VERTICAL};  // eZSobelMode: "Vertical", "Horizontal", "Both"
     std::atomic<bool> RefByPrevious{true};            // abs diff against the previous frame (else the reference)
     std::atomic<double> AbsDiffThreshold{50.0};       // per-pixel threshold of measure 1
     std::atomic<bool> ResetPreviousImage{true};       // measure 1 primes on the next frame

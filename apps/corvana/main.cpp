@@ -73,7 +73,7 @@ int RunSession(const corvana::SessionOptions& options) {
             std::fflush(stderr);
         });
     QString error;
-    if (!session.Prepare(&error)) return Fail(error);
+    if (!session.Prepare(&error)) return Fail(error, session.BadSetting() ? 2 : 1);
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     const bool ok = session.Run(&error);

@@ -2,89 +2,58 @@
 
 #include "platform/ProfileStore.h"
 
+#include <QStringList>
 #include <cmath>
 #include <limits>
 
 namespace corvana {
 namespace {
 
-enum class ValueKind { Bool, Integer, Percent, Colour };
+QString Name(const CSettingDescription& setting) { return QString::fromUtf16(setting.name); }
 
-struct SettingDescription {
-    const char* name;
-    ValueKind kind;
-    int64_t min = 0;
-    int64_t max = 0;
-};
-
-constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
-
-// Every value of the module's section, with what it accepts.
-constexpr SettingDescription kSettings[] = {
-    {"SourceFromCamera", ValueKind::Bool},
-    {"MonitorGrayType", ValueKind::Integer, 0, 1},
-    {"MonitorThresholdRelate", ValueKind::Percent},
-    {"TriggerFrames", ValueKind::Integer, 1, kIntMax},
-    {"TriggerType", ValueKind::Integer, 0, 8},
-    {"OverlayColor", ValueKind::Bool},
-    {"Color", ValueKind::Colour, 0, 0xFFFFFF},
-    {"MotionDetectionMode", ValueKind::Integer, 0, 3},
-    {"MinGrayLevel", ValueKind::Percent},
-    {"MaxGrayLevel", ValueKind::Percent},
-    {"SolbelMode", ValueKind::Integer, 0, 2},
-    {"RefByPrevious", ValueKind::Bool},
-    {"AbsDiffThreshold", ValueKind::Percent},
-    {"AdaptureThreshold", ValueKind::Percent},
-    {"Broadcast", ValueKind::Bool},
-    {"OffsetX", ValueKind::Integer, 0, kIntMax},
-    {"OffsetY", ValueKind::Integer, 0, kIntMax},
-    {"Width", ValueKind::Integer, 0, kIntMax},
-    {"Height", ValueKind::Integer, 0, kIntMax},
-};
-
-const SettingDescription* FindSetting(const QString& name) {
-    for (const SettingDescription& setting : kSettings)
-        if (name == QLatin1String(setting.name)) return &setting;
+const CSettingDescription* FindSetting(const SettingTable& table, const QString& name) {
+    for (const CSettingDescription& setting : table)
+        if (name == Name(setting)) return &setting;
     return nullptr;
 }
 
-// The stored number for `text`, or false.
-bool ParseValue(const SettingDescription& setting, const QString& text, int32_t* stored, QString* expected) {
-    bool ok = false;
-    switch (setting.kind) {
-    case ValueKind::Bool: {
-        *expected = QStringLiteral("0 or 1");
-        const int value = text.toInt(&ok);
-        if (!ok || (value != 0 && value != 1)) return false;
-        *stored = value;
-        return true;
+QString Expected(const CSettingDescription& setting) {
+    switch (setting.type) {
+    case SETTING_BOOL:
+        return QStringLiteral("0 or 1");
+    case SETTING_PERCENT:
+        return QStringLiteral("a percent from %1 to %2, such as 12.5").arg(setting.min).arg(setting.max);
+    case SETTING_COLOUR:
+        return QStringLiteral("a colour 0x00BBGGRR (red in the low byte), %1 to 0x%2")
+            .arg(setting.min)
+            .arg(QString::number(setting.max, 16).toUpper());
+    default:
+        return setting.max == std::numeric_limits<int32_t>::max()
+                   ? QStringLiteral("a whole number from %1 on").arg(setting.min)
+                   : QStringLiteral("a whole number from %1 to %2").arg(setting.min).arg(setting.max);
     }
-    case ValueKind::Percent: {
-        *expected = QStringLiteral("a percent from 0 to 100, such as 12.5");
+}
+
+// The stored number for `text`, or false.
+bool ParseValue(const CSettingDescription& setting, const QString& text, int32_t* stored) {
+    bool ok = false;
+    if (setting.type == SETTING_PERCENT) {
         const double value = text.toDouble(&ok);
-        if (!ok || !(value >= 0.0 && value <= 100.0)) return false;
+        if (!ok || !(value >= static_cast<double>(setting.min) && value <= static_cast<double>(setting.max)))
+            return false;
         *stored = static_cast<int32_t>(std::llround(value * 10.0));
         return true;
     }
-    case ValueKind::Integer:
-    case ValueKind::Colour: {
-        *expected = setting.kind == ValueKind::Colour
-                        ? QStringLiteral("a colour 0x00BBGGRR (red in the low byte), 0 to 0xFFFFFF")
-                        : setting.max == kIntMax ? QStringLiteral("a whole number from %1 on").arg(setting.min)
-                                                 : QStringLiteral("a whole number from %1 to %2").arg(setting.min).arg(setting.max);
-        const bool hex = setting.kind == ValueKind::Colour && text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
-        const qlonglong value = hex ? text.mid(2).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
-        if (!ok || value < setting.min || value > setting.max) return false;
-        *stored = static_cast<int32_t>(value);
-        return true;
-    }
-    }
-    return false;
+    const bool hex = setting.type == SETTING_COLOUR && text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const qlonglong value = hex ? text.mid(2).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
+    if (!ok || value < setting.min || value > setting.max) return false;
+    *stored = static_cast<int32_t>(value);
+    return true;
 }
 
-QString KnownNames() {
+QString KnownNames(const SettingTable& table) {
     QStringList names;
-    for (const SettingDescription& setting : kSettings) names << QLatin1String(setting.name);
+    for (const CSettingDescription& setting : table) names << Name(setting);
     return names.join(QStringLiteral(", "));
 }
 
@@ -101,7 +70,6 @@ bool ParseSettingAssignment(const QString& text, SettingAssignment* assignment, 
         return false;
     }
     QString name = text.left(equals);
-    const QString value = text.mid(equals + 1);
     // A workspace prefix ends at the last dot: setting names have none.
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     assignment->workspace = dot < 0 ? QString() : name.left(dot);
@@ -110,17 +78,28 @@ bool ParseSettingAssignment(const QString& text, SettingAssignment* assignment, 
         *error = QStringLiteral("--set '%1': empty workspace name before '.'").arg(text);
         return false;
     }
-    const SettingDescription* setting = FindSetting(name);
-    if (setting == nullptr) {
-        *error = QStringLiteral("--set '%1': unknown setting '%2' (known: %3)").arg(text, name, KnownNames());
-        return false;
-    }
-    QString expected;
-    if (!ParseValue(*setting, value, &assignment->stored, &expected)) {
-        *error = QStringLiteral("--set '%1': %2 takes %3").arg(text, name, expected);
+    if (name.isEmpty()) {
+        *error = QStringLiteral("--set '%1': no setting name before '='").arg(text);
         return false;
     }
     assignment->name = name;
+    assignment->value = text.mid(equals + 1);
+    assignment->stored = 0;
+    return true;
+}
+
+bool ResolveSettingAssignment(const SettingTable& table, SettingAssignment* assignment, QString* error) {
+    const QString given = (assignment->workspace.isEmpty() ? QString() : assignment->workspace + QLatin1Char('.')) +
+                          assignment->name + QLatin1Char('=') + assignment->value;
+    const CSettingDescription* setting = FindSetting(table, assignment->name);
+    if (setting == nullptr) {
+        *error = QStringLiteral("--set '%1': unknown setting '%2' (known: %3)").arg(given, assignment->name, KnownNames(table));
+        return false;
+    }
+    if (!ParseValue(*setting, assignment->value, &assignment->stored)) {
+        *error = QStringLiteral("--set '%1': %2 takes %3").arg(given, assignment->name, Expected(*setting));
+        return false;
+    }
     return true;
 }
 

@@ -32,6 +32,11 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const QString& path, QString*
     library->name_ = QString::fromUtf16(getName());
     library->dllName_ = QString::fromUtf16(getDllName());
     library->info_ = QString::fromUtf16(getInfo());
+    if (const auto getSetting = reinterpret_cast<GetSettingDescriptionFunc>(dlsym(library->handle_, "GetSettingDescription"))) {
+        CSettingDescription description{};
+        for (int32_t i = 0; getSetting(i, &description); ++i)
+            if (description.name != nullptr) library->settings_.push_back(description);
+    }
     return library;
 }
 

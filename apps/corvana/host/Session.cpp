@@ -40,6 +40,7 @@ constexpr int64_t kSnapshotEverySeconds = 10;  // of footage
 constexpr int kAlgorithmMoreId = 14520;
 constexpr int kTriggerMoreId = 14521;
 const QString kSourceSetting = QStringLiteral("SourceFromCamera");
+const QString kMotionDetection = QStringLiteral("Motion Detection");
 
 // The nearest existing folder at or above `path`, or empty when something that is not a folder
 // is in the way.
@@ -123,7 +124,8 @@ bool Session::Prepare(QString* error) {
         return false;
     if (options_.pluginsFolder.isEmpty())
         options_.pluginsFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins"));
-    if (!CheckTargets(error) || !OpenSources(error) || !CheckPreTriggerMemory(error) || !LoadLibraries(error))
+    if (!CheckTargets(error) || !OpenSources(error) || !CheckPreTriggerMemory(error) || !LoadLibraries(error) ||
+        !ResolveSettings(error))
         return false;
     auto profile = options_.settingsFile.isEmpty()
                        ? std::make_unique<platform::CSettingsProfileStore>()
@@ -218,6 +220,24 @@ bool Session::CheckTargets(QString* error) const {
     return options_.logFile.isEmpty() || CheckWritableFile(QStringLiteral("log"), options_.logFile, error);
 }
 
+bool Session::ResolveSettings(QString* error) {
+    if (options_.settings.empty()) return true;
+    const PluginLibrary* publisher = nullptr;
+    for (const auto& library : libraries_)
+        if (library->Name() == kMotionDetection && !library->Settings().empty()) publisher = library.get();
+    if (publisher == nullptr) {
+        *error = QStringLiteral("no module library in '%1' publishes the settings that --set names").arg(options_.pluginsFolder);
+        badSetting_ = true;
+        return false;
+    }
+    for (SettingAssignment& assignment : options_.settings) {
+        if (ResolveSettingAssignment(publisher->Settings(), &assignment, error)) continue;
+        badSetting_ = true;
+        return false;
+    }
+    return true;
+}
+
 bool Session::WriteSettings(platform::CProfileStore& profile, QString* error) {
     std::vector<SettingAssignment> assignments = options_.settings;
     if (options_.playback) {
@@ -230,7 +250,7 @@ bool Session::WriteSettings(platform::CProfileStore& profile, QString* error) {
             if (told) continue;
             savedSourceSetting_.emplace_back(
                 workspace.name, profile.GetProfileNumber(ModuleSettingsSection(workspace.name), kSourceSetting, 1));
-            assignments.insert(assignments.begin(), SettingAssignment{workspace.name, kSourceSetting, 0});
+            assignments.insert(assignments.begin(), SettingAssignment{workspace.name, kSourceSetting, QStringLiteral("0"), 0});
         }
     }
     for (const WorkspaceSpec& workspace : options_.workspaces)

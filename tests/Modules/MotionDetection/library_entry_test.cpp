@@ -1,11 +1,14 @@
-// Loads the built plug-in the way the host does: by file, with dlopen, through its four exports.
+// Loads the built plug-in the way the host does: by file, with dlopen, through its four exports
+// and the published settings.
 #include "module/CModule.h"
 #include "module/CModuleDLL.h"
+#include "module/SettingDescription.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,33 @@ TEST_F(LibraryEntryTest, ExportsTheFourEntryFunctions) {
     EXPECT_NE(Resolve<GetDLLNameFunc>("GetDLLName"), nullptr);
     EXPECT_NE(Resolve<GetInfoFunc>("GetInfo"), nullptr);
     EXPECT_NE(Resolve<InitializeFunc>("Initialize"), nullptr);
+}
+
+TEST_F(LibraryEntryTest, PublishesItsNineteenStoredSettingsInTheOrderItWritesThem) {
+    const auto get = Resolve<GetSettingDescriptionFunc>("GetSettingDescription");
+    ASSERT_NE(get, nullptr);
+    std::vector<std::u16string> names;
+    CSettingDescription description{};
+    for (int32_t i = 0; get(i, &description); ++i) names.push_back(Text(description.name));
+    const std::vector<std::u16string> expected = {
+        u"SourceFromCamera", u"MonitorGrayType", u"MonitorThresholdRelate", u"TriggerFrames", u"TriggerType",
+        u"OverlayColor", u"Color", u"MotionDetectionMode", u"MinGrayLevel", u"MaxGrayLevel", u"SolbelMode",
+        u"RefByPrevious", u"AbsDiffThreshold", u"AdaptureThreshold", u"Broadcast", u"OffsetX", u"OffsetY",
+        u"Width", u"Height"};
+    EXPECT_EQ(names, expected);
+
+    ASSERT_TRUE(get(4, &description));
+    EXPECT_EQ(description.type, SETTING_INTEGER);
+    EXPECT_EQ(description.min, 0);
+    EXPECT_EQ(description.max, 8);
+    EXPECT_EQ(description.absent, 1);
+    ASSERT_TRUE(get(9, &description));
+    EXPECT_EQ(description.type, SETTING_PERCENT);
+    EXPECT_EQ(description.absent, 500) << "50.0 percent in tenths";
+
+    EXPECT_FALSE(get(-1, &description));
+    EXPECT_FALSE(get(19, &description));
+    EXPECT_FALSE(get(0, nullptr));
 }
 
 TEST_F(LibraryEntryTest, ExportsNothingElseOfItsOwn) {

@@ -1,4 +1,5 @@
 // The module's settings through a real profile file.
+#include "SettingsTable.h"
 #include "StandInHost.h"
 #include "script/ScriptCommandInfo.h"
 
@@ -164,4 +165,33 @@ TEST(ModuleSettings, AModuleThatNeverLoadedItsSettingsLeavesTheStoredOnes) {
     h.Destroy(0);  // created, never started
     EXPECT_EQ(h.HostApp().profile.GetProfileNumber(kSection, "TriggerType", -1), 4);
     EXPECT_EQ(h.HostApp().profile.GetProfileNumber(kSection, "OffsetY", -1), -1);
+}
+
+TEST(ModuleSettings, EveryRowOfTheTableLoadsTheStoredNumberIntoItsField) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("profile.ini");
+    // A stored number other than the absent one, inside the row's range.
+    auto storedFor = [](const CSettingRow& row) -> int32_t {
+        switch (row.description.type) {
+        case SETTING_BOOL: return row.description.absent != 0 ? 0 : 1;
+        case SETTING_PERCENT: return 123;  // 12.3 percent
+        case SETTING_COLOUR: return 0x123456;
+        default: return static_cast<int32_t>(std::min<int64_t>(row.description.max, row.description.min + 2));
+        }
+    };
+    {
+        platform::CSettingsProfileStore store(ini);
+        for (const CSettingRow& row : SettingsTable())
+            store.WriteProfileNumber(kSection, QString::fromUtf16(row.description.name), storedFor(row));
+    }
+    Harness h({"Camera 1"}, ini);
+    h.Start();
+    ASSERT_EQ(SettingsTable().size(), 19u);
+    for (const CSettingRow& row : SettingsTable()) {
+        EXPECT_NE(storedFor(row), row.description.absent) << QString::fromUtf16(row.description.name).toStdString();
+        EXPECT_EQ(StoredSetting(h.Module(), row), storedFor(row)) << QString::fromUtf16(row.description.name).toStdString();
+        EXPECT_EQ(FindSetting(row.description.name), &row);
+    }
+    EXPECT_EQ(FindSetting(u"Sensitivity"), nullptr);
+    EXPECT_EQ(FindSetting(u"triggertype"), nullptr) << "names compare exactly";
 }

@@ -1,4 +1,5 @@
 #include "corvana/CommandLine.h"
+#include "corvana/PluginLoader.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -57,7 +58,8 @@ TEST(CommandLineParse, RunTakesEveryOptionWithItsValueAfterASpaceOrAnEqualsSign)
     EXPECT_EQ(s.settingsFile, "s.ini");
     ASSERT_EQ(s.settings.size(), 2u);
     EXPECT_EQ(s.settings[1].workspace, "Left");
-    EXPECT_EQ(s.settings[1].stored, 125);
+    EXPECT_EQ(s.settings[1].name, "MaxGrayLevel");
+    EXPECT_EQ(s.settings[1].value, "12.5");
     EXPECT_EQ(s.limits.frames, 90u);
     EXPECT_EQ(s.recording.limitSeconds, 2.5);
     EXPECT_TRUE(s.recording.prePost);
@@ -198,6 +200,11 @@ TEST(CommandLineParse, GuiTakesTheOptionsOfRunAndItsOwn) {
 }
 
 TEST(CommandLineParse, SettingsAreStoredAsTheModuleStoresThem) {
+    // The names, ranges and encodings come from the plug-in itself.
+    QString error;
+    const auto library = corvana::PluginLibrary::Load(MOTION_DETECTION_SO, &error);
+    ASSERT_NE(library, nullptr) << error.toStdString();
+    ASSERT_EQ(library->Settings().size(), 19u);
     const SettingRow rows[] = {
         {"MaxGrayLevel=12.5", "", "MaxGrayLevel", 125},  {"AbsDiffThreshold=0.3", "", "AbsDiffThreshold", 3},
         {"MonitorThresholdRelate=100", "", "MonitorThresholdRelate", 1000},
@@ -207,12 +214,23 @@ TEST(CommandLineParse, SettingsAreStoredAsTheModuleStoresThem) {
     };
     for (const SettingRow& row : rows) {
         SettingAssignment assignment;
-        QString error;
         ASSERT_TRUE(corvana::ParseSettingAssignment(row.text, &assignment, &error)) << row.text << ": " << error.toStdString();
+        ASSERT_TRUE(corvana::ResolveSettingAssignment(library->Settings(), &assignment, &error))
+            << row.text << ": " << error.toStdString();
         EXPECT_EQ(assignment.workspace, row.workspace) << row.text;
         EXPECT_EQ(assignment.name, row.name) << row.text;
         EXPECT_EQ(assignment.stored, row.stored) << row.text;
     }
+}
+
+TEST(CommandLineErrorCode, ASettingThatDoesNotFitIsACommandLineError) {
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(CORVANA_EXE, {"run", "--settings", dir.filePath("s.ini"), "--plugins", CORVANA_PLUGINS_DIR, "--set",
+                                "TriggerType=9"});
+    ASSERT_TRUE(process.waitForFinished(60'000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_FALSE(QFile::exists(dir.filePath("s.ini"))) << "nothing is written";
 }
 
 // ---- Bad input, through the executable -----------------------------------------------------------

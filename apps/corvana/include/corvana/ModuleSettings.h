@@ -1,10 +1,14 @@
 #pragma once
 // Motion detection settings given on the command line: --set [WORKSPACE.]NAME=VALUE, with the
 // names of the module's profile values (SourceFromCamera, TriggerType, MaxGrayLevel, ...).
-// Percent-valued settings take a percent such as 12.5 and are stored as integer tenths (125);
-// booleans take 0 or 1; the others whole numbers in their range. Without a workspace the value
-// is for every workspace. Values are written into the profile section
-// "Setups\<workspace>\Motion Detection" before the module starts and reads them.
+// The host keeps no list of them: the plug-in publishes its settings (module/SettingDescription.h)
+// and the values are checked against that. Percent-valued settings take a percent such as 12.5
+// and are stored as integer tenths (125); booleans take 0 or 1; a colour a number or 0x00BBGGRR;
+// the others whole numbers in their range. Without a workspace the value is for every
+// workspace. Values are written into the profile section "Setups\<workspace>\Motion Detection"
+// before the module starts and reads them.
+
+#include "module/SettingDescription.h"
 
 #include <QString>
 #include <cstdint>
@@ -19,14 +23,23 @@ namespace corvana {
 struct SettingAssignment {
     QString workspace;  // empty: every workspace
     QString name;       // the profile value name
-    int32_t stored = 0; // the number as stored (tenths for percent values)
+    QString value;      // the value as given
+    int32_t stored = 0; // the number as stored (tenths for percent values), once resolved
 };
+
+// The settings a module library publishes, in its order.
+using SettingTable = std::vector<CSettingDescription>;
 
 // The profile section of the motion detection module's settings in `workspace`.
 QString ModuleSettingsSection(const QString& workspace);
 
-// Parses "NAME=VALUE" or "WORKSPACE.NAME=VALUE"; false with a one-line `error`.
+// Parses "NAME=VALUE" or "WORKSPACE.NAME=VALUE" (the workspace ends at the last dot); false
+// with a one-line `error`. The name and value are checked by ResolveSettingAssignment.
 bool ParseSettingAssignment(const QString& text, SettingAssignment* assignment, QString* error);
+
+// Checks the assignment's name and value against `table` and sets its stored number; false with
+// a one-line `error` naming what the setting takes.
+bool ResolveSettingAssignment(const SettingTable& table, SettingAssignment* assignment, QString* error);
 
 // Writes, in order, the assignments that concern `workspace` into its section, as one batch.
 // False, with `error`, when the store cannot be written.

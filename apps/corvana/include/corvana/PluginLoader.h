@@ -1,7 +1,10 @@
 #pragma once
 // Module libraries: shared libraries in the plug-in folder, loaded with dlopen, each asked for
-// its four exports (GetName, GetDLLName, GetInfo, Initialize). A library stays loaded while its
+// its four exports (GetName, GetDLLName, GetInfo, Initialize) and, when it has it, for the
+// descriptions of its stored settings (GetSettingDescription). A library stays loaded while its
 // object lives; every module it created must be destroyed before that.
+
+#include "module/SettingDescription.h"
 
 #include <QString>
 #include <functional>
@@ -25,6 +28,9 @@ public:
     QString Name() const { return name_; }        // what GetName answers
     QString DllName() const { return dllName_; }  // what GetDLLName answers
     QString Info() const { return info_; }        // what GetInfo answers
+    // The stored settings the library publishes (GetSettingDescription, optional), in its order;
+    // empty when it publishes none.
+    const std::vector<CSettingDescription>& Settings() const { return settings_; }
     // A new module owned by the caller (Initialize), or null.
     CModule* Initialize() const;
 
@@ -37,6 +43,7 @@ private:
     QString name_;
     QString dllName_;
     QString info_;
+    std::vector<CSettingDescription> settings_;
 };
 
 // Loads every "*.so" in `folder`, in name order. A library that cannot be loaded or lacks an

@@ -82,6 +82,9 @@ public:
 
     // False with a one-line `error`; nothing is written then.
     bool Prepare(QString* error);
+    // After a failed Prepare(): true when a --set name or value did not fit the module's settings
+    // (bad input on the command line).
+    bool BadSetting() const { return badSetting_; }
     // The host after Prepare(), to add modules of one's own before Run().
     HeadlessHost* Host() { return host_.get(); }
     // Runs to the end, once, after a successful Prepare() (needs a QApplication on this thread).
@@ -104,6 +107,8 @@ private:
     // Refuses a --pre whose ring of the sources' frames would not fit the memory budget; else
     // gives each ring its share of the budget.
     bool CheckPreTriggerMemory(QString* error);
+    // Checks the --set values against the settings a loaded library publishes.
+    bool ResolveSettings(QString* error);
     bool WriteSettings(platform::CProfileStore& profile, QString* error);
     // A notice for each workspace whose stored MinGrayLevel is above its MaxGrayLevel.
     void WarnAboutGrayLevels(platform::CProfileStore& profile) const;
@@ -131,6 +136,7 @@ private:
     std::vector<size_t> errorsReported_;  // recording errors already passed to notice_, per workspace
     size_t recordingErrors_ = 0;
     bool stopRequested_ = false;
+    bool badSetting_ = false;
     // The stored "SourceFromCamera" of each workspace that a playback run switched to the
     // sequence event; restored after the run.
     std::vector<std::pair<QString, int32_t>> savedSourceSetting_;
