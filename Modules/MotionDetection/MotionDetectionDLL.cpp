@@ -3,6 +3,7 @@
 #include "MotionDetectionModule.h"
 #include "SettingsTable.h"
 #include "module/CModuleDLL.h"
+#include "platform/DebugOutput.h"
 
 #include <new>
 
@@ -24,6 +25,7 @@ public:
         try {
             return new CMotionDetectionModule();
         } catch (...) {
+            platform::OutputCaughtException("Motion Detection: Initialize gave no module");
             return nullptr;
         }
     }

@@ -29,200 +29,13 @@ QImage MakeItemBitmap() {
 
 }  // namespace
 
-CMotionDetectionDisplay::CMotionDetectionDisplay(CMotionDetectionModule* module) : module_(module) {
-    CurrentImage = ZImage::CreateZImage();
-    PreviousImage = ZImage::CreateZImage();
-    EdgeImage = ZImage::CreateZImage();
-    GrayImage = ZImage::CreateZImage();
-    MovedImage = ZImage::CreateZImage();
-    WorkerThread = std::thread([this] { WorkerLoop(); });
+CMotionDetectionDisplay::CMotionDetectionDisplay(CMotionDetectionModule* module)
+    : module_(module), worker_(module, Detector) {
     RoiPen = QPen(Qt::black, 2, Qt::SolidLine);
     bitmap_ = MakeItemBitmap();
 }
 
-CMotionDetectionDisplay::~CMotionDetectionDisplay() {
-    StopWorker();
-    for (ZImage* image : {CurrentImage, PreviousImage, EdgeImage, GrayImage, MovedImage}) ZImage::DeleteZImage(image);
-}
-
-void CMotionDetectionDisplay::StopWorker() {
-    {
-        std::lock_guard lock(wakeMutex_);
-        exitRequested_ = true;
-    }
-    wake_.notify_all();
-    if (WorkerThread.joinable()) WorkerThread.join();
-}
-
-// ---- Frame intake -------------------------------------------------------------------------
-
-bool CMotionDetectionDisplay::HandOverFrame(const ZImage* frame) {
-    if (frame == nullptr) return false;
-    std::lock_guard lock(DisplayLock);
-    if (WorkerBusy) return false;
-
-    // The worker is idle, so its gray image is free: when detection or a reference capture
-    // needs the gray frame, it is made in the same pass as the copy for display.
-    CRawImageManager* reference = module_->ReferenceImage;
-    const bool capture = reference != nullptr && !reference->captured;
-    const bool detecting = module_->DetectOn;
-    const bool gray = (detecting || capture) && Detector.CopyAndConvertToGray(frame, CurrentImage, GrayImage);
-    if (!gray && !ZImage::CloneZImage(frame, CurrentImage)) return false;
-
-    // A capture was asked for: this frame becomes the reference, detection on or off.
-    if (capture && gray) reference->SaveRawImageManager(GrayImage);
-
-    if (!detecting) {
-        module_->MarkFramesActive = false;
-    } else if (gray) {
-        WorkerBusy = true;
-        {
-            std::lock_guard wakeLock(wakeMutex_);
-            detectReady_ = true;
-        }
-        wake_.notify_one();
-    }
-    return true;
-}
-
-bool CMotionDetectionDisplay::IsWorkerBusy() {
-    std::lock_guard lock(DisplayLock);
-    return WorkerBusy;
-}
-
-bool CMotionDetectionDisplay::CopyCurrentImage(ZImage* out) {
-    std::lock_guard lock(DisplayLock);
-    return ZImage::CloneZImage(CurrentImage, out);
-}
-
-void CMotionDetectionDisplay::RunWhileWorkerIdle(const std::function<void()>& work) {
-    std::unique_lock lock(DisplayLock);
-    idle_.wait(lock, [this] { return !WorkerBusy; });
-    work();
-}
-
-// ---- Worker ---------------------------------------------------------------------------------
-
-void CMotionDetectionDisplay::WorkerLoop() {
-    for (;;) {
-        {
-            std::unique_lock lock(wakeMutex_);
-            // A waiting frame is measured before an exit request is honoured.
-            wake_.wait(lock, [this] { return detectReady_ || exitRequested_; });
-            if (!detectReady_) return;
-            detectReady_ = false;
-        }
-        try {
-            MeasureFrame();
-        } catch (...) {
-            // A failing host call must not end the worker; the frame is simply lost.
-        }
-        {
-            std::lock_guard lock(DisplayLock);
-            WorkerBusy = false;
-            // Counted once the worker is idle: whoever sees the count grow can hand over the next frame.
-            ++measuredFrames_;
-        }
-        idle_.notify_all();
-    }
-}
-
-void CMotionDetectionDisplay::MeasureFrame() {
-    // WorkerBusy keeps CurrentImage and GrayImage stable: the hand-over refuses frames until it
-    // is cleared. The hand-over made GrayImage from this frame.
-    const ZImage* frame = CurrentImage;
-
-    double value = 0.0;
-    double level = 0.0;
-    bool measured = false;
-    switch (module_->MotionDetectionMode.load()) {
-    case Z_MOTION_MEAN_GRAY:
-        measured = Detector.MeanGrayDetect(GrayImage, value);
-        break;
-    case Z_MOTION_ABS_DIFF: {
-        bool keepAsPrevious = false;
-        measured = RunAbsDiff(GrayImage, value, level, keepAsPrevious);
-        if (measured && keepAsPrevious) std::swap(GrayImage, PreviousImage);
-        break;
-    }
-    case Z_MOTION_EDGE:
-        measured = RunEdge(GrayImage, value);
-        break;
-    case Z_MOTION_ADAPTIVE_EDGE:
-        measured = RunAdaptiveEdge(GrayImage, value);
-        break;
-    default:
-        return;
-    }
-    if (!measured) return;
-
-    // The rectangle the library measured: the ROI clipped to the frame (the whole frame when the
-    // ROI has no width or height).
-    int32_t x, y, w, h;
-    Detector.GetRoi(x, y, w, h);
-    const ZRect roi = ZClipRoi(x, y, w, h, frame->GetImageWidth(), frame->GetImageHeight());
-    const int32_t maxGray = static_cast<int32_t>((uint32_t{1} << frame->GetImageBitDepthReal()) - 1);
-    module_->EvaluateFrame(roi.x, roi.y, roi.w, roi.h, maxGray, value, level);
-}
-
-bool CMotionDetectionDisplay::RunAbsDiff(ZImage* gray, double& value, double& level, bool& keepGrayAsPrevious) {
-    if (module_->RefByPrevious) {
-        if (module_->ResetPreviousImage.exchange(false)) {
-            ZImage::CloneZImage(gray, PreviousImage);  // this frame only primes
-            return false;
-        }
-        if (!Detector.AbsDiffDetect(gray, PreviousImage, value, level)) {
-            module_->ResetPreviousImage = true;
-            return false;
-        }
-        keepGrayAsPrevious = true;
-        return true;
-    }
-    CRawImageManager* reference = module_->ReferenceImage;
-    if (reference == nullptr || !reference->captured || !reference->MatchesImage(gray)) return false;
-    return Detector.AbsDiffDetect(gray, reference->GetImage(), value, level);
-}
-
-bool CMotionDetectionDisplay::PaintsOverlay() const {
-    // The overlay only serves the drawing: nothing is painted while the host does not show the item.
-    return module_->OverlayColor && shown_;
-}
-
-bool CMotionDetectionDisplay::RunEdge(const ZImage* gray, double& value) {
-    if (!PaintsOverlay()) return Detector.EdgeDetect(gray, value);
-    if (!Detector.EdgeDetect(gray, EdgeImage, value)) return false;
-    PaintOverlay();
-    return true;
-}
-
-bool CMotionDetectionDisplay::RunAdaptiveEdge(const ZImage* gray, double& value) {
-    if (module_->ResetBackgroundImage.exchange(false)) {
-        ZImage::CloneZImage(gray, PreviousImage);  // this frame becomes the background
-        BackgroundAge = 0;
-        return false;
-    }
-    if (++BackgroundAge == 2) {
-        if (!Detector.MoveTowards(PreviousImage, gray, MovedImage)) return false;
-        BackgroundAge = 0;
-        std::swap(MovedImage, PreviousImage);
-    }
-    bool detected;
-    if (PaintsOverlay()) {
-        detected = Detector.AdaptiveEdgeDetect(gray, PreviousImage, EdgeImage, value);
-        if (detected) PaintOverlay();
-    } else {
-        detected = Detector.AdaptiveEdgeDetect(gray, PreviousImage, value);
-    }
-    if (!detected) module_->ResetBackgroundImage = true;
-    return detected;
-}
-
-void CMotionDetectionDisplay::PaintOverlay() {
-    const uint32_t color = module_->Color;
-    // Under the lock, so a redraw never reads a half-painted frame.
-    std::lock_guard lock(DisplayLock);
-    Detector.OverlayImage(CurrentImage, EdgeImage, color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
+CMotionDetectionDisplay::~CMotionDetectionDisplay() = default;  // the worker stops first
 
 // ---- Settings -------------------------------------------------------------------------------
 
@@ -255,11 +68,13 @@ QString CMotionDetectionDisplay::GetItemName() { return QStringLiteral("Motion D
 void CMotionDetectionDisplay::ShowItem() {
     CDisplayItem::ShowItem();
     shown_ = true;
+    worker_.SetOverlayShown(true);
 }
 
 void CMotionDetectionDisplay::HideItem() {
     CDisplayItem::HideItem();
     shown_ = false;
+    worker_.SetOverlayShown(false);
 }
 
 bool CMotionDetectionDisplay::IsItemVisible() { return shown_; }
@@ -272,13 +87,14 @@ bool CMotionDetectionDisplay::ProvidesImage() { return true; }
 
 QString CMotionDetectionDisplay::GetImageInfo(uint32_t& width, uint32_t& height, uint32_t& realDepth,
                                               uint32_t& depth, uint32_t& bytes) {
-    std::lock_guard lock(DisplayLock);
-    width = CurrentImage->GetImageWidth();
-    height = CurrentImage->GetImageHeight();
-    realDepth = CurrentImage->GetImageBitDepthReal();
-    depth = CurrentImage->GetImageBitDepth();
-    bytes = CurrentImage->GetImageSizeBytes();
-    return QString::fromUtf16(ZImageFormatString(CurrentImage->GetImageFormat()));
+    const auto lock = worker_.LockFrame();
+    const ZImage* frame = worker_.CurrentFrame();
+    width = frame->GetImageWidth();
+    height = frame->GetImageHeight();
+    realDepth = frame->GetImageBitDepthReal();
+    depth = frame->GetImageBitDepth();
+    bytes = frame->GetImageSizeBytes();
+    return QString::fromUtf16(ZImageFormatString(frame->GetImageFormat()));
 }
 
 void CMotionDetectionDisplay::GetZoom(int32_t& zx, int32_t& zy) { zx = zy = ZoomPercent; }
@@ -287,26 +103,26 @@ void CMotionDetectionDisplay::SetZoom(int32_t zx, int32_t) { ZoomPercent = zx; }
 
 void CMotionDetectionDisplay::ResetZoom() { ZoomPercent = 100; }
 
-ImagePlacement CMotionDetectionDisplay::Placement() const {
-    return PlaceImage(ItemRect, CurrentImage->GetImageWidth(), CurrentImage->GetImageHeight(), FitToWindow,
-                      ZoomPercent);
+ImagePlacement CMotionDetectionDisplay::Placement(const ZImage* frame) const {
+    return PlaceImage(ItemRect, frame->GetImageWidth(), frame->GetImageHeight(), FitToWindow, ZoomPercent);
 }
 
 void CMotionDetectionDisplay::Draw(QPainter* dc) {
     if (dc == nullptr) return;
-    std::lock_guard lock(DisplayLock);
-    const ImagePlacement placement = Placement();
+    const auto lock = worker_.LockFrame();
+    const ZImage* image = worker_.CurrentFrame();
+    const ImagePlacement placement = Placement(image);
     if (placement.scaled)
-        Viewer.ShowScaledImage(dc, CurrentImage, placement.top, placement.left, placement.width, placement.height);
+        Viewer.ShowScaledImage(dc, image, placement.top, placement.left, placement.width, placement.height);
     else
-        Viewer.ShowImage(dc, CurrentImage, placement.left, placement.top);
+        Viewer.ShowImage(dc, image, placement.left, placement.top);
 
     Edges frame;
     if (Dragging && RoiDragEnabled) {
         frame = {DragStart.x, DragStart.y, DragCurrent.x, DragCurrent.y};
     } else {
         frame = RoiFrame(ItemRect, placement, module_->OffsetX, module_->OffsetY, module_->Width, module_->Height,
-                         CurrentImage->GetImageWidth(), CurrentImage->GetImageHeight());
+                         image->GetImageWidth(), image->GetImageHeight());
     }
     // The frame inverts what lies below it, so it shows on any picture.
     dc->save();
@@ -334,8 +150,8 @@ QCursor CMotionDetectionDisplay::CurrentCursor() const {
 void CMotionDetectionDisplay::UpdateDragRect() {
     ImagePlacement placement;
     {
-        std::lock_guard lock(DisplayLock);
-        placement = Placement();
+        const auto lock = worker_.LockFrame();
+        placement = Placement(worker_.CurrentFrame());
     }
     // A view that shows nothing (zoom 0) maps no drag: the ROI stays as it was.
     DragRect = DragInImage(DragStart, DragCurrent, ItemRect, placement).value_or(Edges{});

@@ -1,11 +1,10 @@
 #pragma once
-// CMotionDetectionDisplay: the module's display item and the owner of its detection worker.
-//
-// Frames arrive on host threads through HandOverFrame, a single-slot mailbox: a frame that
-// arrives while the worker is busy is dropped, so the worker always measures the newest frame it
-// can take. The worker converts to gray, runs the selected measure and calls the module's
-// EvaluateFrame. The interface thread draws the current frame, its overlays and the ROI frame.
+// CMotionDetectionDisplay: the module's display item. It owns the detector and the detection
+// worker (DetectionWorker.h), which takes the frames handed over and measures them; the item
+// draws the worker's current frame, its overlays and the ROI frame, and lets the user drag a new
+// ROI with the mouse (interface thread).
 
+#include "DetectionWorker.h"
 #include "DisplayGeometry.h"
 #include "ui/DisplayItem.h"
 #include "zorvex/ZMotionDetection.h"
@@ -15,10 +14,7 @@
 #include <QImage>
 #include <QPen>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 class CMotionDetectionModule;
 class ZImage;
@@ -28,12 +24,9 @@ public:
     explicit CMotionDetectionDisplay(CMotionDetectionModule* module);
     ~CMotionDetectionDisplay() override;  // stops the worker (finishing its frame), then frees everything
 
-    // ---- Frame intake (host threads) --------------------------------------------------------
-    // Copies the frame for display, serves a pending reference capture and wakes the worker when
-    // detection is on. False when the worker is busy: the frame is dropped.
-    bool HandOverFrame(const ZImage* frame);
-    // Signals the worker to stop and waits until it has finished its frame. Idempotent.
-    void StopWorker();
+    // ---- Frame intake (host threads), handed to the worker ---------------------------------
+    bool HandOverFrame(const ZImage* frame) { return worker_.HandOverFrame(frame); }
+    void StopWorker() { worker_.StopWorker(); }
 
     // ---- Detector settings (interface thread) -------------------------------------------------
     // Hands the module's mode, Sobel direction and the threshold of modes 1 and 3 to the detector.
@@ -75,49 +68,24 @@ public:
     display_geometry::Edges DragRect;
     bool Dragging = false;
 
-    // Copies of the last frame, for tests and the host: taken under the display lock.
-    bool CopyCurrentImage(ZImage* out);
-    // Frames measured since construction (worker).
-    uint64_t MeasuredFrames() const { return measuredFrames_.load(); }
-    // True while the worker measures a frame.
-    bool IsWorkerBusy();
-    // Runs `work` under the display lock once the worker is idle: nothing is measured meanwhile
-    // (used to replace images the worker reads, such as the reference image).
-    void RunWhileWorkerIdle(const std::function<void()>& work);
+    // The worker's frame and counters (any thread).
+    bool CopyCurrentImage(ZImage* out) { return worker_.CopyCurrentImage(out); }
+    uint64_t MeasuredFrames() const { return worker_.MeasuredFrames(); }
+    bool IsWorkerBusy() { return worker_.IsWorkerBusy(); }
+    void RunWhileWorkerIdle(const std::function<void()>& work) { worker_.RunWhileWorkerIdle(work); }
 
 private:
-    void WorkerLoop();
-    void MeasureFrame();
-    bool RunAbsDiff(ZImage* gray, double& value, double& level, bool& keepGrayAsPrevious);
-    bool RunEdge(const ZImage* gray, double& value);
-    bool RunAdaptiveEdge(const ZImage* gray, double& value);
-    bool PaintsOverlay() const;
-    void PaintOverlay();
     void UpdateDragRect();
-    display_geometry::ImagePlacement Placement() const;  // under DisplayLock
+    display_geometry::ImagePlacement Placement(const ZImage* frame) const;  // under the frame lock
     void FinishDrag();
 
     CMotionDetectionModule* module_;
-    ZImage* CurrentImage = nullptr;   // last frame handed over; drawn; overlay target
-    ZImage* PreviousImage = nullptr;  // previous gray frame (measure 1) or background (measure 3)
-    ZImage* EdgeImage = nullptr;      // edge mask for overlays
-    ZImage* GrayImage = nullptr;      // the worker's gray frame, reused
-    ZImage* MovedImage = nullptr;     // the moved background, reused
-    std::mutex DisplayLock;           // CurrentImage hand-over, WorkerBusy, drawing
-    int32_t BackgroundAge = 0;
-    bool WorkerBusy = false;
-    std::condition_variable idle_;    // signalled when WorkerBusy is cleared
-
-    std::mutex wakeMutex_;
-    std::condition_variable wake_;
-    bool detectReady_ = false;  // auto-reset: consumed by the worker
-    bool exitRequested_ = false;
-    std::thread WorkerThread;
-    std::atomic<uint64_t> measuredFrames_{0};
-    std::atomic<bool> shown_{false};  // the host shows the item (read by frame threads and the worker)
+    std::atomic<bool> shown_{false};  // the host shows the item (read by frame threads)
 
     QPen RoiPen;
     ZViewer Viewer;
     QImage bitmap_;
     display_geometry::DragCursor cursor_ = display_geometry::DragCursor::RoiArrow;
+    // Last: made after Detector, which it uses, and stopped before anything else goes.
+    CDetectionWorker worker_;
 };

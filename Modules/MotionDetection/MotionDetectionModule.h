@@ -4,6 +4,11 @@
 // interface thread, the detection worker reads them per frame, the host's command calls change
 // the trigger flags. Every field is read and written whole (atomics); no ordering between
 // fields is implied.
+//
+// Its jobs, each in a file named after it: MotionDetectionModule.cpp (construction, destruction,
+// the activity query), SettingsPersistence.cpp (LoadSettings, SaveSettings over SettingsTable.cpp),
+// ScriptCommands.cpp (the commands, event bindings and bookmarks), ImageIntake.cpp (Start, the
+// image binding and the frame intake) and DetectionEvaluation.cpp (EvaluateFrame and the trigger).
 
 #include "MotionDetectionTypes.h"
 #include "module/CModule.h"
@@ -20,6 +25,7 @@ class CMotionDetectionDisplay;
 class CRawImageManager;
 
 class CWorkspace;
+class ZImage;
 
 class CMotionDetectionModule final : public CModule {
 public:
@@ -112,6 +118,8 @@ private:
     QString ImageBindingLine() const;
     void EditImageBinding(const QString& eventName, bool add);
     void DetachImageBinding();
+    // Keeps the frame's timestamp and hands the frame to the display (command "Motion Detect").
+    void IntakeFrame(const ZImage* frame);
     void StopStartDelay();
 
     bool settingsLoaded_ = false;  // LoadSettings has run: there is something of the user's to save

@@ -3,7 +3,7 @@
 // started, commands enabled, detection switched on through the main dialog's Detect button),
 // fed through the real "On Image Captured" event of the workspace's "CorvanaCore".
 
-#include "BenchHost.h"
+#include "TestHost.h"
 #include "script/CommandParam.h"
 #include "script/ScriptVariable.h"
 
@@ -15,6 +15,10 @@ class CMotionDetectionModule;
 class ZImage;
 
 namespace bench {
+
+// The stand-in host shared with the tests.
+using Host = standin::Host;
+using Workspace = standin::Workspace;
 
 // A measure and the settings it runs with.
 struct MeasureSetup {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace platform {
 namespace {
@@ -31,6 +32,21 @@ void OutputDebugLine(const QString& line) {
         else DefaultSink(line);
     } catch (...) {
         // A diagnostic must never take its caller down.
+    }
+}
+
+void OutputCaughtException(const char* where) {
+    try {
+        QString what = QStringLiteral("unknown exception");
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            what = QString::fromLocal8Bit(error.what());
+        } catch (...) {
+        }
+        OutputDebugLine(QStringLiteral("%1: %2").arg(QString::fromUtf8(where), what));
+    } catch (...) {
+        // Nothing of a report may escape.
     }
 }
 

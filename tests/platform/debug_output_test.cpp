@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -55,4 +56,19 @@ TEST(DebugOutput, AThrowingSinkDoesNotReachTheCaller) {
     auto previous = platform::SetDebugSink([](const QString&) { throw 1; });
     EXPECT_NO_THROW(OutputDebugLine(QStringLiteral("boom")));
     platform::SetDebugSink(std::move(previous));
+}
+
+TEST(DebugOutput, ACaughtExceptionIsReportedWithWhereAndWhat) {
+    ScopedDebugCapture capture;
+    try {
+        throw std::runtime_error("disk full");
+    } catch (...) {
+        platform::OutputCaughtException("Recording");
+    }
+    try {
+        throw 42;
+    } catch (...) {
+        platform::OutputCaughtException("Recording");
+    }
+    EXPECT_EQ(capture.Lines(), (QStringList{"Recording: disk full", "Recording: unknown exception"}));
 }

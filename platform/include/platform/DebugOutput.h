@@ -13,6 +13,11 @@ namespace platform {
 // Writes one diagnostic line. Thread-safe; never throws.
 void OutputDebugLine(const QString& line);
 
+// Inside a catch block: writes "<where>: <what>" for the exception being handled (what() of a
+// std::exception, else "unknown exception"). For a `catch (...)` that swallows an exception and
+// returns false or null. Never throws.
+void OutputCaughtException(const char* where);
+
 // Replaces the process-wide sink; an empty function restores the default (stderr when
 // CORVANA_DEBUG is set). Returns the previous sink.
 using DebugSink = std::function<void(const QString&)>;

@@ -12,6 +12,7 @@ CModule::~CModule() {
         UnsubscribeEvents();
     } catch (...) {
         // Nothing may leave the destructor.
+        platform::OutputCaughtException("Module: bindings not removed");
     }
 }
 

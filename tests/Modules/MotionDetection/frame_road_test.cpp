@@ -4,6 +4,7 @@
 #include "RawImageManager.h"
 #include "SettingDialogs.h"
 #include "StandInHost.h"
+#include "platform/DebugOutput.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -264,4 +265,23 @@ TEST_F(FrameRoadTest, TheHostLearnsCommandsDetectionAndMeasuredFramesThroughTheM
     ASSERT_TRUE(module.QueryActivity(activity));
     EXPECT_TRUE(activity.processing);
     EXPECT_EQ(activity.processedFrames, 1u);
+}
+
+TEST_F(FrameRoadTest, TheWorkerReportsWhatAHostCallThrewAndTakesTheNextFrame) {
+    platform::ScopedDebugCapture capture;
+    m().MotionDetectionMode = Z_MOTION_MEAN_GRAY;
+    m().MaxGrayLevel = 10.0;
+    m().TriggerType = TRIGGER_RECORD_START;
+    h_.DetectOn();
+    ws().throwOnStart = true;
+    Frame bright(MakeFrame(32, 24, 200, 1));
+    h_.FireAndMeasure(bright.get());
+    EXPECT_TRUE(capture.Lines().contains("Motion Detection: frame not evaluated: disk full")) << capture.Lines().join('\n').toStdString();
+    EXPECT_EQ(ws().starts, 0);
+
+    ws().throwOnStart = false;
+    Frame next(MakeFrame(32, 24, 200, 2));
+    h_.FireAndMeasure(next.get());
+    EXPECT_EQ(m().Display->MeasuredFrames(), 2u);
+    EXPECT_EQ(ws().starts, 1) << "the worker goes on";
 }

@@ -1,0 +1,70 @@
+// The measures that keep images from frame to frame, run by the detection worker on its thread:
+// absolute difference (previous frame or reference image), edge and adaptive edge, with their
+// overlays. Mean gray is the bare library call (DetectionWorker.cpp).
+#include "DetectionWorker.h"
+
+#include "MotionDetectionModule.h"
+#include "RawImageManager.h"
+#include "zorvex/ZImage.h"
+#include "zorvex/ZMotionDetection.h"
+
+#include <utility>
+
+bool CDetectionWorker::RunAbsDiff(ZImage* gray, double& value, double& level, bool& keepGrayAsPrevious) {
+    if (module_->RefByPrevious) {
+        if (module_->ResetPreviousImage.exchange(false)) {
+            ZImage::CloneZImage(gray, PreviousImage);  // this frame only primes
+            return false;
+        }
+        if (!Detector.AbsDiffDetect(gray, PreviousImage, value, level)) {
+            module_->ResetPreviousImage = true;
+            return false;
+        }
+        keepGrayAsPrevious = true;
+        return true;
+    }
+    CRawImageManager* reference = module_->ReferenceImage;
+    if (reference == nullptr || !reference->captured || !reference->MatchesImage(gray)) return false;
+    return Detector.AbsDiffDetect(gray, reference->GetImage(), value, level);
+}
+
+bool CDetectionWorker::PaintsOverlay() const {
+    // The overlay only serves the drawing: nothing is painted while the host does not show the item.
+    return module_->OverlayColor && overlayShown_;
+}
+
+bool CDetectionWorker::RunEdge(const ZImage* gray, double& value) {
+    if (!PaintsOverlay()) return Detector.EdgeDetect(gray, value);
+    if (!Detector.EdgeDetect(gray, EdgeImage, value)) return false;
+    PaintOverlay();
+    return true;
+}
+
+bool CDetectionWorker::RunAdaptiveEdge(const ZImage* gray, double& value) {
+    if (module_->ResetBackgroundImage.exchange(false)) {
+        ZImage::CloneZImage(gray, PreviousImage);  // this frame becomes the background
+        BackgroundAge = 0;
+        return false;
+    }
+    if (++BackgroundAge == 2) {
+        if (!Detector.MoveTowards(PreviousImage, gray, MovedImage)) return false;
+        BackgroundAge = 0;
+        std::swap(MovedImage, PreviousImage);
+    }
+    bool detected;
+    if (PaintsOverlay()) {
+        detected = Detector.AdaptiveEdgeDetect(gray, PreviousImage, EdgeImage, value);
+        if (detected) PaintOverlay();
+    } else {
+        detected = Detector.AdaptiveEdgeDetect(gray, PreviousImage, value);
+    }
+    if (!detected) module_->ResetBackgroundImage = true;
+    return detected;
+}
+
+void CDetectionWorker::PaintOverlay() {
+    const uint32_t color = module_->Color;
+    // Under the lock, so a redraw never reads a half-painted frame.
+    std::lock_guard lock(DisplayLock);
+    Detector.OverlayImage(CurrentImage, EdgeImage, color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
