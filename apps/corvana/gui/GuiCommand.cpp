@@ -31,6 +31,7 @@ constexpr double kScreenshotMargin = 1.0;
 const QString kPlaybackWorkspace = QStringLiteral("Playback");
 const QString kSourceSetting = QStringLiteral("SourceFromCamera");
 constexpr int kScreenshotPollMs = 10;
+constexpr int kSignalPollMs = 50;
 
 }  // namespace
 
@@ -135,6 +136,12 @@ int RunGui(const SessionOptions& options, const GuiOptions& gui, const std::func
         if (endsByItself || !window.isVisible()) return;
         QEventLoop untilClosed;
         window.SetCloseHandler([&untilClosed] { untilClosed.quit(); });
+        // Ctrl-C still ends the program cleanly.
+        QTimer signalPoll;
+        QObject::connect(&signalPoll, &QTimer::timeout, &untilClosed, [&untilClosed] {
+            if (Session::StopRequestedFromSignal()) untilClosed.quit();
+        });
+        signalPoll.start(kSignalPollMs);
         untilClosed.exec();
         player.Close();
     });

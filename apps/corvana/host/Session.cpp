@@ -114,6 +114,8 @@ Session::~Session() {
 
 void Session::RequestStopFromSignal() { g_stopFromSignal = true; }
 
+bool Session::StopRequestedFromSignal() { return g_stopFromSignal; }
+
 void Session::Stop() { stopRequested_ = true; }
 
 // ---- Prepare ----------------------------------------------------------------------------------

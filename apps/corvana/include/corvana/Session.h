@@ -95,6 +95,8 @@ public:
     void Stop();
     // Asks any running session to stop; safe in a signal handler.
     static void RequestStopFromSignal();
+    // True once a signal asked for a stop (any thread).
+    static bool StopRequestedFromSignal();
 
     const std::vector<WorkspaceReport>& Reports() const { return reports_; }
     // The one-line status: frames, frame rate and recording state of each workspace.
