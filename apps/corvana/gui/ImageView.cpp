@@ -136,9 +136,20 @@ void ImageView::PaintContents() {
         item->Draw(&painter);
         painter.restore();
     }
+    if (highlighted_) {
+        painter.setPen(QPen(palette().highlight().color(), 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+void ImageView::SetHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    update();
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
+    emit Pressed();
     if (active_ == nullptr || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     PrepareItem(active_);
     const QPoint at = event->position().toPoint();

@@ -54,10 +54,17 @@ public:
     // that painting, and the display items' locks held while they draw, take at most a quarter
     // of the time.
     bool Tick(bool refresh);
+    // Frames the view in a grid as the current one.
+    void SetHighlighted(bool highlighted);
+
     // Size of the frame shown (empty before the first frame).
     QSize FrameSize() const;
     // Timestamp of the frame shown in microseconds since 1970; -1 before the first frame.
     int64_t FrameMicros() const;
+
+signals:
+    // The user pressed a mouse button on the view.
+    void Pressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +82,7 @@ private:
     QElapsedTimer sincePaint_;  // since the last paint ended
     qint64 lastPaintNs_ = 0;
     bool refreshPending_ = false;
+    bool highlighted_ = false;
     bool fit_ = true;
     int zoom_ = 100;
     std::vector<CDisplayItem*> items_;

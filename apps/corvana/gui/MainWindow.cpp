@@ -13,6 +13,9 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDockWidget>
+#include <QGridLayout>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
@@ -20,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <cmath>
 
 namespace corvana {
 namespace {
@@ -41,13 +45,18 @@ QString WorkspaceStatusText(const QString& name, double framesPerSecond, int64_t
 
 MainWindow::MainWindow(const std::vector<HostWorkspace*>& workspaces, QWidget* parent)
     : QMainWindow(parent),
-      tabs_(new QTabWidget(this)),
+      pages_(new QStackedWidget(this)),
+      tabs_(new QTabWidget(pages_)),
+      grid_(new QWidget(pages_)),
       docks_(new DockArea(this)),
       timer_(new QTimer(this)),
       refreshMessage_(platform::RegisterWindowMessage(QStringLiteral("CORVANA_REFRESH_DOCKING_PANEL"))) {
     setWindowTitle(QStringLiteral("Corvana"));
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
-    setCentralWidget(tabs_);
+    pages_->addWidget(tabs_);
+    pages_->addWidget(grid_);
+    new QGridLayout(grid_);
+    setCentralWidget(pages_);
     for (HostWorkspace* workspace : workspaces) {
         WorkspaceView entry{workspace, std::make_unique<FrameHandOff>(), nullptr, nullptr};
         entry.view = new ImageView(entry.handOff.get(), tabs_);
@@ -60,10 +69,12 @@ MainWindow::MainWindow(const std::vector<HostWorkspace*>& workspaces, QWidget* p
     }
     BuildToolBar();
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index >= 0 && index < WorkspaceCount()) docks_->SetCurrentWorkspace(views_[index].workspace);
-        Tick();
+        if (!GridShown()) SetCurrentWorkspace(index);
     });
-    if (!views_.empty()) docks_->SetCurrentWorkspace(views_.front().workspace);
+    for (int i = 0; i < WorkspaceCount(); ++i) {
+        connect(views_[static_cast<size_t>(i)].view, &ImageView::Pressed, this, [this, i] { SetCurrentWorkspace(i); });
+    }
+    if (!views_.empty()) SetCurrentWorkspace(0);
     lastMeasureMs_ = QDateTime::currentMSecsSinceEpoch();
     UpdateStatus();
     connect(timer_, &QTimer::timeout, this, &MainWindow::Tick);
@@ -93,6 +104,11 @@ void MainWindow::BuildToolBar() {
     prePost_ = bar->addAction(QStringLiteral("Pre/Post Trigger"), this, &MainWindow::TriggerPrePost);
     prePost_->setObjectName(QStringLiteral("pre-post"));
     bar->addSeparator();
+    gridAction_ = bar->addAction(QStringLiteral("Grid"), this, [this](bool on) { ShowGrid(on); });
+    gridAction_->setObjectName(QStringLiteral("grid"));
+    gridAction_->setCheckable(true);
+    gridAction_->setEnabled(WorkspaceCount() > 1);
+    bar->addSeparator();
     bar->addAction(QStringLiteral("Zoom In"), this, [this] { Zoom(1); })->setShortcut(QKeySequence::ZoomIn);
     bar->addAction(QStringLiteral("Zoom Out"), this, [this] { Zoom(-1); })->setShortcut(QKeySequence::ZoomOut);
     bar->addAction(QStringLiteral("100 %"), this, [this] { Zoom(0); });
@@ -101,9 +117,49 @@ void MainWindow::BuildToolBar() {
     });
 }
 
-int MainWindow::CurrentWorkspace() const { return tabs_->currentIndex(); }
+int MainWindow::CurrentWorkspace() const { return current_; }
 
-void MainWindow::SetCurrentWorkspace(int index) { tabs_->setCurrentIndex(index); }
+void MainWindow::SetCurrentWorkspace(int index) {
+    if (index < 0 || index >= WorkspaceCount()) return;
+    const bool changed = index != current_;
+    current_ = index;
+    if (!GridShown() && tabs_->currentIndex() != index) tabs_->setCurrentIndex(index);
+    for (int i = 0; i < WorkspaceCount(); ++i) views_[static_cast<size_t>(i)].view->SetHighlighted(GridShown() && i == index);
+    if (changed || !docksFollow_) {
+        docks_->SetCurrentWorkspace(views_[static_cast<size_t>(index)].workspace);
+        docksFollow_ = true;
+    }
+    Tick();
+}
+
+bool MainWindow::GridShown() const { return pages_->currentWidget() == grid_; }
+
+void MainWindow::ShowGrid(bool grid) {
+    if (grid == GridShown()) return;
+    const int current = current_;
+    auto* layout = static_cast<QGridLayout*>(grid_->layout());
+    if (grid) {
+        // Views side by side, as square a grid as the workspaces make.
+        const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(WorkspaceCount()))));
+        const QSignalBlocker block(tabs_);
+        while (tabs_->count() > 0) tabs_->removeTab(0);
+        for (int i = 0; i < WorkspaceCount(); ++i) {
+            ImageView* view = views_[static_cast<size_t>(i)].view;
+            layout->addWidget(view, i / columns, i % columns);
+            view->show();
+        }
+        pages_->setCurrentWidget(grid_);
+    } else {
+        const QSignalBlocker block(tabs_);
+        for (int i = 0; i < WorkspaceCount(); ++i) {
+            ImageView* view = views_[static_cast<size_t>(i)].view;
+            layout->removeWidget(view);
+            tabs_->addTab(view, views_[static_cast<size_t>(i)].workspace->GetName());
+        }
+        pages_->setCurrentWidget(tabs_);
+    }
+    SetCurrentWorkspace(current);
+}
 
 ImageView* MainWindow::View(int index) const {
     return index >= 0 && index < WorkspaceCount() ? views_[static_cast<size_t>(index)].view : nullptr;
@@ -124,8 +180,12 @@ void MainWindow::SourcesEnded() {
 
 void MainWindow::Tick() {
     const bool refresh = refresh_.exchange(false);
-    // Only the view on show takes frames: the others' frame threads copy nothing.
-    if (ImageView* view = View(CurrentWorkspace())) view->Tick(refresh);
+    // Only the views on show take frames: the others' frame threads copy nothing.
+    if (GridShown()) {
+        for (WorkspaceView& entry : views_) entry.view->Tick(refresh);
+    } else if (ImageView* view = View(CurrentWorkspace())) {
+        view->Tick(refresh);
+    }
     UpdateStatus();
 }
 

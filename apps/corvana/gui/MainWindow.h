@@ -16,6 +16,7 @@
 
 class QAction;
 class QLabel;
+class QStackedWidget;
 class QTabWidget;
 class QTimer;
 
@@ -52,8 +53,13 @@ public:
     void SourcesEnded();
 
     int WorkspaceCount() const { return static_cast<int>(views_.size()); }
+    // The workspace whose docks and toolbar are on show: the current tab, or in the grid the
+    // view clicked last.
     int CurrentWorkspace() const;
     void SetCurrentWorkspace(int index);
+    // All views side by side instead of tabs (the toolbar's Grid button).
+    void ShowGrid(bool grid);
+    bool GridShown() const;
     ImageView* View(int index) const;
     QLabel* StatusLabel(int index) const;
     DockArea& Docks() { return *docks_; }
@@ -93,7 +99,12 @@ private:
     void Zoom(int step);  // +1 in, -1 out, 0: 100 %
 
     std::vector<WorkspaceView> views_;
+    QStackedWidget* pages_;  // the tabs or the grid
     QTabWidget* tabs_;
+    QWidget* grid_;
+    QAction* gridAction_ = nullptr;
+    int current_ = -1;
+    bool docksFollow_ = false;
     DockArea* docks_;
     QTimer* timer_;
     QAction* record_ = nullptr;

@@ -339,6 +339,37 @@ TEST_F(GuiWindow, DraggingOnTheViewSetsTheRoiInTheDialogAndTheStoredSettings) {
     EXPECT_EQ(stored.GetProfileNumber(section, "Height", -1), 100);
 }
 
+TEST_F(GuiWindow, TheGridShowsEveryViewAndTheOneClickedBringsItsDocks) {
+    SessionOptions options = Options();
+    options.workspaces.push_back({"Two", options.workspaces.front().source});
+    RunWindow(options, [&](MainWindow& window) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.Docks().Dialogs().size() == 2; }, 5000));
+        const auto dockOf = [&](int workspace) { return window.Docks().Docks()[static_cast<size_t>(workspace)]; };
+        EXPECT_TRUE(dockOf(0)->isVisible());
+        EXPECT_FALSE(dockOf(1)->isVisible());
+
+        auto* bar = window.findChild<QToolBar*>("main-toolbar");
+        QAction* grid = window.findChild<QAction*>("grid");
+        ASSERT_TRUE(bar != nullptr && grid != nullptr);
+        Click(bar->widgetForAction(grid));
+        ASSERT_TRUE(window.GridShown());
+        EXPECT_TRUE(window.View(0)->isVisible());
+        EXPECT_TRUE(window.View(1)->isVisible());
+        // Both views take frames side by side.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.View(1)->FrameSize().isEmpty(); }, 3000));
+
+        Click(window.View(1));
+        EXPECT_EQ(window.CurrentWorkspace(), 1);
+        EXPECT_FALSE(dockOf(0)->isVisible());
+        EXPECT_TRUE(dockOf(1)->isVisible());
+
+        Click(bar->widgetForAction(grid));  // back to tabs, on the same workspace
+        EXPECT_FALSE(window.GridShown());
+        EXPECT_TRUE(window.View(1)->isVisible());
+        EXPECT_FALSE(window.View(0)->isVisible());
+    });
+}
+
 TEST_F(GuiWindow, UnfoldingASectionGrowsItsDockAndFoldingShrinksIt) {
     RunWindow(Options(), [&](MainWindow& window) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return Button(window, kAlgorithmMore) != nullptr; }, 5000));
