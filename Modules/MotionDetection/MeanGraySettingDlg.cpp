@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
+#include <cmath>
 
 CMeanGraySettingDlg::CMeanGraySettingDlg(CMotionDetectionModule* module, QWidget* parent)
     : CArgSettingDlg(module, resources::MeanGrayDialog, parent) {
@@ -53,7 +55,13 @@ CMeanGraySettingDlg::CMeanGraySettingDlg(CMotionDetectionModule* module, QWidget
     RefreshFromSettings();
 }
 
-int CMeanGraySettingDlg::PositionOf(double percent) { return 1000 - static_cast<int>(percent * 10.0); }
+int CMeanGraySettingDlg::PositionOf(double percent) {
+    // A stored level outside 0..100 % (the profile holds any tenths) puts the thumb at the end of
+    // the scale; the conversion to int never sees a value it cannot hold.
+    const double position = 1000.0 - std::trunc(percent * 10.0);
+    if (std::isnan(position)) return 1000;
+    return static_cast<int>(std::clamp(position, 0.0, 1000.0));
+}
 
 double CMeanGraySettingDlg::PercentOf(int position) { return 100.0 - position / 10.0; }
 

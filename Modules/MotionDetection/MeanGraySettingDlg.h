@@ -35,7 +35,7 @@ public:
     void RefreshFromSettings() override;
     QList<double> Values(int) const override { return Fed.Values(0); }
 
-    // Trackbar position for a threshold in percent: 1000 - (t * 10 truncated).
+    // Trackbar position for a threshold in percent: 1000 - (t * 10 truncated), kept within 0..1000.
     static int PositionOf(double percent);
     // Threshold in percent for a trackbar position: 100 - p / 10.
     static double PercentOf(int position);

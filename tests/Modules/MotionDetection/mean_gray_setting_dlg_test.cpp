@@ -70,7 +70,9 @@ TEST_F(MeanGrayTest, TheTrackbarSetsTheThresholdInTenthsFromTheTop) {
 
 TEST(MeanGrayPosition, MapsPercentAndPositionBothWays) {
     struct Row { double percent; int position; };
-    const Row toPosition[] = {{50.0, 500}, {12.34, 877}, {100.0, 0}, {0.0, 1000}, {50.5, 495}};
+    const Row toPosition[] = {{50.0, 500},    {12.34, 877}, {100.0, 0},  {0.0, 1000},
+                              {50.5, 495},    {6553.5, 0},  {-3.0, 1000}, {429496729.5, 0},
+                              {-1e300, 1000}};
     for (const Row& row : toPosition) EXPECT_EQ(CMeanGraySettingDlg::PositionOf(row.percent), row.position) << row.percent;
     EXPECT_DOUBLE_EQ(CMeanGraySettingDlg::PercentOf(0), 100.0);
     EXPECT_DOUBLE_EQ(CMeanGraySettingDlg::PercentOf(1000), 0.0);
@@ -84,6 +86,13 @@ TEST_F(MeanGrayTest, RefreshPlacesTheTrackbarWithoutWritingTheSetting) {
     EXPECT_EQ(h.Module().MaxGrayLevel, 12.34) << "not 12.3";
     EXPECT_EQ(section()->ThresholdText->text(), "12.3%");
     EXPECT_DOUBLE_EQ(section()->GetThreshold(0), 12.34);
+}
+
+TEST_F(MeanGrayTest, AStoredLevelBeyondTheScalePutsTheThumbAtItsEndAndIsKept) {
+    h.Module().MaxGrayLevel = 429496729.5;  // the largest tenths the profile can hold
+    h.Module().MainDialog->RefreshFromModule();
+    EXPECT_EQ(trackbar()->value(), 0);
+    EXPECT_EQ(h.Module().MaxGrayLevel, 429496729.5);
 }
 
 TEST_F(MeanGrayTest, EventWhenWritesTheSettingAndLocksWhileDetecting) {
