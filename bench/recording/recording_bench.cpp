@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -42,17 +43,20 @@ ImagePtr Frame(uint32_t width, uint32_t height) {
     return image;
 }
 
-// Seconds per memcpy of `bytes` into a destination already touched, the best of `count`.
+// Seconds per memcpy of the frame, the mean of `count`. Like the recording, which writes each
+// frame into new pages, the copy goes to a destination that is mapped but not in the cache: it
+// rotates over buffers of at least 64 MB.
 double MemcpySeconds(const ZImage& frame, int count) {
-    std::vector<uint8_t> destination(frame.GetImageSizeBytes(), 1);
-    double best = 1e9;
+    const size_t bytes = frame.GetImageSizeBytes();
+    const size_t buffers = std::max<size_t>(2, (size_t{64} << 20) / bytes + 1);
+    std::vector<std::vector<uint8_t>> destinations(buffers, std::vector<uint8_t>(bytes, 1));
+    const double start = CpuSeconds();
     for (int i = 0; i < count; ++i) {
-        const double start = CpuSeconds();
-        std::memcpy(destination.data(), frame.GetRedChannel(), destination.size());
-        best = std::min(best, CpuSeconds() - start);
-        asm volatile("" : : "r"(destination.data()) : "memory");
+        uint8_t* destination = destinations[size_t(i) % buffers].data();
+        std::memcpy(destination, frame.GetRedChannel(), bytes);
+        asm volatile("" : : "r"(destination) : "memory");
     }
-    return best;
+    return (CpuSeconds() - start) / count;
 }
 
 struct Recording {
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
     for (const auto& size : sizes) {
         const ImagePtr frame = Frame(size.width, size.height);
         const double megabytes = double(frame->GetImageSizeBytes()) / 1e6;
-        const double copy = MemcpySeconds(*frame, 20);
+        const double copy = MemcpySeconds(*frame, 40);
         for (const bool onDisk : {false, true}) {
             const QString folder = (onDisk ? disk : shm).filePath(QStringLiteral("sequence-%1").arg(++run));
             const Recording recording = Record(*frame, folder, frames);

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 
 namespace corvana {
@@ -144,6 +145,7 @@ bool SequenceWriter::Open(const QString& folder) {
         folder_ = folder;
         open_ = true;
         headerWritten_ = false;
+        streamingOffset_ = -1;
         bookmarks_.clear();
         SetRecordingPosition(0);
     }
@@ -204,7 +206,8 @@ SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
     QString reason;
     const bool seeked = frames_.seek(offset);
     if (!seeked) reason = frames_.errorString();
-    if (!seeked || !WriteFully(frames_, reinterpret_cast<const char*>(image.GetRedChannel()), bytes, &reason))
+    if (!seeked || !WriteFully(frames_, reinterpret_cast<const char*>(image.GetRedChannel()), bytes, &reason) ||
+        !StreamOut(offset, bytes, &reason))
         return failed(QStringLiteral("Cannot write frame %1 to '%2': %3").arg(QString::number(position), folder_, reason));
     const QByteArray line = QStringLiteral("%1,%2,%3,%4,%5\n")
                                 .arg(position)
@@ -220,6 +223,32 @@ SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
     }
     SetRecordingPosition(position + 1);
     return SaveResult::Saved;
+}
+
+// Frames go to the disk as they come instead of piling up as dirty pages: this frame's pages are
+// sent now, and the previous frame's, once written, leave the page cache. A disk that keeps up
+// costs no more than the copy into the page cache (left to itself, the kernel lets gigabytes
+// pile up and then spends several times the copy's CPU on them); one that does not keep up holds
+// the recording back here, a frame at a time. Nothing is done where the file system cannot
+// (tmpfs), and a write-back error reaches the caller.
+bool SequenceWriter::StreamOut(qint64 offset, qint64 bytes, QString* reason) {
+    const int fd = frames_.handle();
+    const auto failedWith = [&](int error) {
+        if (error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP) return true;
+        *reason = QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    };
+    if (sync_file_range(fd, offset, bytes, SYNC_FILE_RANGE_WRITE) != 0 && !failedWith(errno)) return false;
+    const qint64 previous = streamingOffset_, previousBytes = streamingBytes_;
+    streamingOffset_ = offset;
+    streamingBytes_ = bytes;
+    if (previous < 0 || previous == offset) return true;
+    if (sync_file_range(fd, previous, previousBytes,
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
+        !failedWith(errno))
+        return false;
+    posix_fadvise(fd, previous, previousBytes, POSIX_FADV_DONTNEED);
+    return true;
 }
 
 bool SequenceWriter::AddBookmark(const CSequenceEvent& event) {

@@ -56,6 +56,7 @@ public:
 
 private:
     SaveResult StoreLocked(const ZImage& image);
+    bool StreamOut(qint64 offset, qint64 bytes, QString* reason);
     bool Fail(const QString& message);
 
     RecordingHooks hooks_;
@@ -65,6 +66,7 @@ private:
     QFile index_;
     bool open_ = false;
     bool headerWritten_ = false;
+    qint64 streamingOffset_ = -1, streamingBytes_ = 0;  // the frame whose pages are on their way to the disk
     uint32_t width_ = 0, height_ = 0, format_ = 0, bitDepthReal_ = 0;
     std::vector<CSequenceEvent> bookmarks_;
     QString lastError_;
