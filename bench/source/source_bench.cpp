@@ -3,7 +3,12 @@
 // side by side in one run. The clips are made here, into a temporary folder, from FFmpeg's own
 // test pattern (testsrc2): MJPEG and H.264, 1080p and 4K.
 //
-//   source_bench [--seconds S] [--repeats N] [--only TEXT]
+//   source_bench [--seconds S] [--repeats N] [--only TEXT] [--corvana PATH]
+//
+// With --corvana (the corvana executable), each clip and format on all cores also gets a row for
+// `corvana run --fast` on it: the whole host, the source, the hand-over and mean gray detection
+// (with a threshold no frame reaches, so nothing is recorded), its CPU per frame against the same
+// FFmpeg figure.
 //
 // Each row is measured on all cores (decode threads as the source uses them for files) and
 // pinned to one core (where FFmpeg's automatic thread count comes to one thread). CPU time is the
@@ -30,6 +35,7 @@ extern "C" {
 #include <ctime>
 #include <memory>
 #include <sched.h>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -134,6 +140,26 @@ bool MakeClip(const Clip& clip, const QString& path, double seconds) {
     return process.waitForFinished(600'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// `corvana run --fast` on `source`; CPU seconds of the whole run, or a negative number.
+double RunCorvana(const QString& corvana, const QString& source, const QTemporaryDir& dir) {
+    const double before = ChildrenCpuSeconds();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(corvana, {"run", "--workspace", "A=" + source, "--fast", "--settings", dir.filePath("settings.ini"),
+                            "--output", dir.filePath("recordings"), "--set", "MotionDetectionMode=0", "--set",
+                            "MonitorGrayType=0", "--set", "MaxGrayLevel=100"});
+    if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    return ChildrenCpuSeconds() - before;
+}
+
 void Pin(bool oneCore, const cpu_set_t& all) {
     if (!oneCore) {
         sched_setaffinity(0, sizeof all, &all);
@@ -155,12 +181,13 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     double seconds = 2.0;
     int repeats = 3;
-    QString only;
+    QString only, corvana;
     const QStringList arguments = application.arguments();
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == "--seconds") seconds = arguments[i + 1].toDouble();
         else if (arguments[i] == "--repeats") repeats = std::max(1, arguments[i + 1].toInt());
         else if (arguments[i] == "--only") only = arguments[i + 1];
+        else if (arguments[i] == "--corvana") corvana = arguments[i + 1];
     }
     if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) {
         std::fprintf(stderr, "source_bench: FFmpeg's command-line tool is needed to make the clips\n");
@@ -205,6 +232,20 @@ int main(int argc, char** argv) {
                 const double sourceMs = source.cpu * 1e3 / source.frames, ffmpegMs = ffmpeg.cpu * 1e3 / ffmpeg.frames;
                 std::printf("%-12s %-6s %-6s %7d %12.2f %12.2f %6.2fx\n", clip.name, format.name, oneCore ? "1" : "all",
                             source.frames, sourceMs, ffmpegMs, sourceMs / ffmpegMs);
+                std::fflush(stdout);
+                if (oneCore || corvana.isEmpty()) continue;
+                double run = 1e9;
+                for (int i = 0; i < repeats; ++i) {
+                    const double cpu = RunCorvana(corvana, format.options.gray ? path + ":gray" : path, dir);
+                    if (cpu >= 0) run = std::min(run, cpu);
+                }
+                if (run == 1e9) {
+                    std::printf("%-12s %-6s corvana run failed\n", clip.name, format.name);
+                    continue;
+                }
+                const double runMs = run * 1e3 / ffmpeg.frames;
+                std::printf("%-12s %-6s %-6s %7d %12.2f %12.2f %6.2fx  corvana run --fast\n", clip.name, format.name,
+                            "all", ffmpeg.frames, runMs, ffmpegMs, runMs / ffmpegMs);
                 std::fflush(stdout);
             }
         }
