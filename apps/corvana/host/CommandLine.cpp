@@ -1,6 +1,7 @@
 #include "corvana/CommandLine.h"
 
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -111,6 +112,16 @@ bool CheckWorkspaceName(const QString& name, QString* error) {
     return false;
 }
 
+// A site or host name: one level of the site's topics (escaped there), and part of messages.
+bool CheckSiteName(const QString& option, const QString& name, QString* error) {
+    if (!name.isEmpty() && name.size() <= 200 && name.trimmed() == name && std::none_of(name.begin(), name.end(), IsControl))
+        return true;
+    *error = QStringLiteral("%1 '%2' is not usable (it must not be empty, longer than 200 characters, have blanks "
+                            "at either end or contain control characters)")
+                 .arg(option, Printable(name));
+    return false;
+}
+
 bool ParseWorkspace(const QString& text, WorkspaceSpec* workspace, QString* error) {
     const qsizetype equals = text.indexOf(QLatin1Char('='));
     if (equals < 0) {
@@ -127,7 +138,7 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
     SessionOptions& session = commandLine->session;
     session.playback = playback;
     bool framesGiven = false, secondsGiven = false, limitFramesGiven = false, limitSecondsGiven = false;
-    bool preGiven = false, postGiven = false, outputGiven = false;
+    bool preGiven = false, postGiven = false, outputGiven = false, brokerGiven = false;
     QString playbackName = kDefaultPlaybackWorkspace;
     uint64_t pre = 0, post = 0, limitFrames = 0;
     while (!reader.AtEnd()) {
@@ -199,6 +210,24 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
         } else if (!playback && option == QLatin1String("--post")) {
             if (!takeValue() || !PositiveCount(option, value, 1'000'000, &post, error)) return false;
             postGiven = true;
+        } else if (!playback && option == QLatin1String("--site")) {
+            if (!takeValue() || !CheckSiteName(option, value, error)) return false;
+            session.site.site = value;
+        } else if (!playback && option == QLatin1String("--site-host")) {
+            if (!takeValue() || !CheckSiteName(option, value, error)) return false;
+            session.site.host = value;
+        } else if (!playback && option == QLatin1String("--broker")) {
+            if (!takeValue() || !ParseBrokerAddress(value, &session.site, error)) return false;
+            brokerGiven = true;
+        } else if (!playback && option == QLatin1String("--broker-user")) {
+            if (!takeValue()) return false;
+            session.site.user = value;
+        } else if (!playback && option == QLatin1String("--broker-password-file")) {
+            if (!takeValue()) return false;
+            session.site.passwordFile = value;
+        } else if (!playback && option == QLatin1String("--broker-tls-ca")) {
+            if (!takeValue()) return false;
+            session.site.tlsCaFile = value;
         } else if (!playback && option == QLatin1String("--output")) {
             if (!takeValue()) return false;
             if (value.isEmpty()) {
@@ -226,6 +255,14 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
     if (limitFramesGiven && limitSecondsGiven) {
         *error = QStringLiteral("--record-limit-frames and --record-limit-seconds exclude each other");
         return false;
+    }
+    if (session.site.site.isEmpty() != !brokerGiven) {
+        *error = QStringLiteral("--site and --broker go together");
+        return false;
+    }
+    if (!session.site.site.isEmpty() && session.site.host.isEmpty()) {
+        session.site.host = QSysInfo::machineHostName();
+        if (session.site.host.isEmpty()) session.site.host = QStringLiteral("corvana");
     }
     if (preGiven != postGiven) {
         *error = QStringLiteral("--pre and --post go together");
@@ -330,7 +367,9 @@ QString UsageText(CommandLine::Command topic) {
     const QString run = QStringLiteral(
         "  corvana run [--workspace NAME=SOURCE]... [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...\n"
         "              [--frames N | --seconds S] [--record-limit-frames N | --record-limit-seconds S]\n"
-        "              [--pre N --post M] [--output DIR] [--fast] [--log FILE] [--snapshots DIR]\n");
+        "              [--pre N --post M] [--output DIR] [--fast] [--log FILE] [--snapshots DIR]\n"
+        "              [--site NAME --broker HOST[:PORT] [--site-host NAME] [--broker-user USER]\n"
+        "               [--broker-password-file FILE] [--broker-tls-ca FILE]]\n");
     const QString gui = QStringLiteral(
         "  corvana gui [the options of run, without --fast] [--screenshot FILE --seconds S]\n"
         "              [--click CONTROL]...\n");

@@ -28,6 +28,7 @@ void EventLog::Write(const QString& workspace, const QString& event, const QJson
     for (auto it = fields.begin(); it != fields.end(); ++it) append(it.key(), it.value());
     text += "}\n";
     std::lock_guard lock(mutex_);
+    if (listener_) listener_(workspace, text);
     if (!file_.isOpen()) return;
     file_.write(text);
     file_.flush();

@@ -38,6 +38,11 @@ std::vector<HostWorkspace*> HeadlessHost::Workspaces() const {
     return list;
 }
 
+void HeadlessHost::AddRemoteWorkspace(CWorkspace* workspace) {
+    remotes_.push_back(workspace);
+    manager_.AddWorkspace(workspace);
+}
+
 void HeadlessHost::AddLibrary(std::unique_ptr<PluginLibrary> library) { libraries_.push_back(std::move(library)); }
 
 bool HeadlessHost::CreateModules(QString* error) {
@@ -120,6 +125,8 @@ void HeadlessHost::Shutdown() {
     modules_.clear();
     for (const auto& workspace : workspaces_) workspace->Core().WaitForEvents();
     for (const auto& workspace : workspaces_) manager_.RemoveWorkspace(workspace.get());
+    for (CWorkspace* remote : remotes_) manager_.RemoveWorkspace(remote);
+    remotes_.clear();
     workspaces_.clear();
     libraries_.clear();
 }

@@ -126,6 +126,7 @@ bool Session::Prepare(QString* error) {
         return false;
     if (options_.pluginsFolder.isEmpty())
         options_.pluginsFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins"));
+    if (!options_.site.site.isEmpty() && !CheckSiteFiles(options_.site, error)) return false;
     if (!CheckTargets(error) || !OpenSources(error) || !CheckPreTriggerMemory(error) || !LoadLibraries(error) ||
         !ResolveSettings(error))
         return false;
@@ -140,7 +141,31 @@ bool Session::Prepare(QString* error) {
     for (const WorkspaceSpec& workspace : options_.workspaces) host_->AddWorkspace(workspace.name, options_.recording);
     for (auto& library : libraries_) host_->AddLibrary(std::move(library));
     libraries_.clear();
-    return host_->CreateModules(error);
+    return host_->CreateModules(error) && JoinSite(error);
+}
+
+bool Session::JoinSite(QString* error) {
+    if (options_.site.site.isEmpty()) return true;
+    site_ = std::make_unique<SiteLink>(options_.site, notice_);
+    site_->SetValueSource([](CWorkspace* workspace) {
+        auto* local = dynamic_cast<HostWorkspace*>(workspace);
+        if (local == nullptr) return QJsonObject{};
+        QJsonObject value{{"delivered", static_cast<qint64>(local->FramesDelivered())},
+                          {"recordingFrames", static_cast<qint64>(local->RecordingFrames())}};
+        for (CModule* module : local->Modules()) {
+            const ModuleProbe probe(module);
+            if (!probe.Known()) continue;
+            value.insert("detecting", probe.DetectionOn());
+            value.insert("measured", static_cast<qint64>(probe.MeasuredFrames()));
+        }
+        return value;
+    });
+    const std::vector<HostWorkspace*> own = host_->Workspaces();
+    if (!site_->Start(std::vector<CWorkspace*>(own.begin(), own.end()), &host_->Manager(), error)) return false;
+    for (const auto& proxy : site_->Proxies()) host_->AddRemoteWorkspace(proxy.get());
+    SiteLink* link = site_.get();
+    log_.SetListener([link](const QString& workspace, const QByteArray& line) { link->PublishEvent(workspace, line); });
+    return true;
 }
 
 bool Session::OpenSources(QString* error) {
@@ -343,6 +368,10 @@ bool Session::Run(QString* error) {
     LogFrames(QStringLiteral("source ended"), true);
     CollectReports();
     runners_.clear();
+    if (site_ != nullptr) {
+        log_.SetListener({});
+        site_->Stop();
+    }
     host_->Shutdown();
     RestorePlaybackSetting();
     host_.reset();

@@ -70,6 +70,22 @@ TEST(CommandLineParse, RunTakesEveryOptionWithItsValueAfterASpaceOrAnEqualsSign)
     EXPECT_EQ(s.logFile, "log.jsonl");
 }
 
+TEST(CommandLineParse, RunJoinsASiteThroughABroker) {
+    const CommandLine line = Parse({"run", "--site", "yard", "--broker", "127.0.0.1:1884", "--site-host", "north",
+                                    "--broker-user", "cam", "--broker-password-file", "pw", "--broker-tls-ca=ca.pem"});
+    const corvana::SiteOptions& site = line.session.site;
+    EXPECT_EQ(site.site, "yard");
+    EXPECT_EQ(site.host, "north");
+    EXPECT_EQ(site.brokerHost, "127.0.0.1");
+    EXPECT_EQ(site.brokerPort, 1884);
+    EXPECT_EQ(site.user, "cam");
+    EXPECT_EQ(site.passwordFile, "pw");
+    EXPECT_EQ(site.tlsCaFile, "ca.pem");
+    EXPECT_FALSE(Parse({"run", "--site", "yard", "--broker", "localhost"}).session.site.host.isEmpty())
+        << "the machine's name by default";
+    EXPECT_TRUE(Parse({"run"}).session.site.site.isEmpty()) << "no site: the host stays on its own";
+}
+
 TEST(CommandLineParse, PlayUsesTheSequenceEventAndRecordsNothing) {
     const CommandLine line = Parse({"play", "seq-0001", "--name", "Camera 1", "--seconds", "3"});
     EXPECT_EQ(line.command, CommandLine::Command::Play);
@@ -313,6 +329,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"BadFrameCount", {"run", "--frames", "ten"}, "--frames 'ten'"},
         BadInput{"FramesAndSeconds", {"run", "--frames", "5", "--seconds", "1"}, "exclude each other"},
         BadInput{"PreWithoutPost", {"run", "--pre", "5"}, "--pre and --post go together"},
+        BadInput{"SiteWithoutBroker", {"run", "--site", "yard"}, "--site and --broker go together"},
+        BadInput{"BrokerWithoutSite", {"run", "--broker", "127.0.0.1"}, "--site and --broker go together"},
+        BadInput{"BrokerPortOutOfRange", {"run", "--site", "yard", "--broker", "127.0.0.1:0"}, "the port must be"},
+        BadInput{"UnreadableBrokerPassword",
+                 QStringList{"run", "--site", "yard", "--broker", "127.0.0.1:1", "--broker-user", "u",
+                             "--broker-password-file", "$DIR/none", "--frames", "1"} + kSettings,
+                 "cannot read the broker password file"},
         BadInput{"UnknownSetting", {"run", "--set", "Sensitivity=5"}, "unknown setting 'Sensitivity'"},
         BadInput{"SettingOutOfRange", {"run", "--set", "TriggerType=9"}, "TriggerType takes a whole number from 0 to 8"},
         BadInput{"PercentOutOfRange", {"run", "--set", "MaxGrayLevel=100.5"}, "MaxGrayLevel takes a percent"},

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <mutex>
 
 namespace corvana {
@@ -21,10 +22,16 @@ public:
     bool Open(const QString& path, QString* error);
     // Writes one event of `workspace` (empty for the whole run) with its extra fields.
     void Write(const QString& workspace, const QString& event, const QJsonObject& fields = {});
+    // Also hands every line, with or without a file, to `listener` (a site link publishes them);
+    // set it before the threads that write start and clear it after they end.
+    void SetListener(std::function<void(const QString& workspace, const QByteArray& line)> listener) {
+        listener_ = std::move(listener);
+    }
 
 private:
     std::mutex mutex_;
     QFile file_;
+    std::function<void(const QString&, const QByteArray&)> listener_;
 };
 
 }  // namespace corvana

@@ -36,6 +36,9 @@ public:
     // Adds a workspace with its core module; names are unique.
     HostWorkspace* AddWorkspace(const QString& name, const RecordingOptions& options);
     std::vector<HostWorkspace*> Workspaces() const;
+    // Appends a workspace of another host (a site link's proxy, not owned) to the workspace list,
+    // after the host's own; before StartModules. Shutdown removes it from the list.
+    void AddRemoteWorkspace(CWorkspace* workspace);
 
     // Keeps a loaded module library; CreateModules makes its modules.
     void AddLibrary(std::unique_ptr<PluginLibrary> library);
@@ -95,6 +98,7 @@ private:
     std::vector<std::unique_ptr<PluginLibrary>> libraries_;
     std::vector<std::unique_ptr<HostWorkspace>> workspaces_;
     std::vector<OwnedModule> modules_;
+    std::vector<CWorkspace*> remotes_;
     std::vector<CDockedDlg*> docked_;
     std::vector<CDisplayItem*> items_;
     CDisplayItem* activeItem_ = nullptr;

@@ -16,6 +16,7 @@
 #include "corvana/HostWorkspace.h"
 #include "corvana/ModuleSettings.h"
 #include "corvana/PluginLoader.h"
+#include "corvana/SiteLink.h"
 #include "corvana/SourceSpec.h"
 
 #include <QString>
@@ -48,6 +49,7 @@ struct SessionOptions {
     bool detectOnStart = true;                // click every main dialog's Detect button at start
     QString logFile;                          // empty: no event log
     QString snapshotsFolder;                  // empty: no pictures of the docked dialogs
+    SiteOptions site;                         // site empty: the host stays on its own
 };
 
 // What became of one workspace.
@@ -106,6 +108,8 @@ private:
     bool CheckTargets(QString* error) const;
     bool OpenSources(QString* error);
     bool LoadLibraries(QString* error);
+    // With a site: joins it, and adds the other hosts' workspaces to the host's list.
+    bool JoinSite(QString* error);
     // Refuses a --pre whose ring of the sources' frames would not fit the memory budget; else
     // gives each ring its share of the budget.
     bool CheckPreTriggerMemory(QString* error);
@@ -132,6 +136,7 @@ private:
     EventLog log_;
     std::vector<std::unique_ptr<FrameSource>> sources_;
     std::vector<std::unique_ptr<PluginLibrary>> libraries_;
+    std::unique_ptr<SiteLink> site_;  // outlives host_: its proxies are in the host's list
     std::unique_ptr<HeadlessHost> host_;
     std::vector<std::unique_ptr<FrameRunner>> runners_;
     std::vector<WorkspaceReport> reports_;

@@ -1,0 +1,280 @@
+// The site link on a real mosquitto broker (127.0.0.1, a free port): proxies of another host's
+// workspaces, commands reaching the owning host's workspace, hostile messages ignored, and a
+// broker lost and back.
+
+#include "BrokerTestSupport.h"
+#include "corvana/SiteLink.h"
+#include "host/SequenceEvent.h"
+#include "script/SetupManager.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <mosquitto.h>
+
+#include <atomic>
+#include <mutex>
+
+using corvana::SiteLink;
+using corvana::SiteOptions;
+using site_test::Broker;
+using site_test::WaitFor;
+
+namespace {
+
+// A local workspace that records what the link asks of it.
+class CountingWorkspace final : public CWorkspace {
+public:
+    explicit CountingWorkspace(QString name) : name_(std::move(name)) {}
+    std::atomic<int> starts{0}, stops{0}, prePosts{0}, bookmarks{0};
+    std::atomic<bool> recording{false};
+    CSequenceEvent lastBookmark() {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
+
+    void Notification4() override {}
+    void Notification5() override {}
+    void Notification27() override {}
+    CModule* FindModule(const QString&) override { return nullptr; }
+    CSetupManager* GetSetupManager() override { return nullptr; }
+    QString GetName() override { return name_; }
+    int QueryState() override { return recording ? 1 : 0; }
+    void EndModuleAccess() override {}
+    ZSequence* GetSequence() override { return nullptr; }
+    void AddSequenceEvent(const CSequenceEvent& event) override {
+        std::lock_guard lock(mutex_);
+        last_ = event;
+        ++bookmarks;
+    }
+    bool IsActive() override { return true; }
+    bool CanStartRecording() override { return !recording; }
+    bool CanStopRecording() override { return recording; }
+    void StartRecording() override {
+        ++starts;
+        recording = true;
+    }
+    void StopRecording() override {
+        ++stops;
+        recording = false;
+    }
+    bool CanTriggerPrePost() override { return false; }
+    void TriggerPrePost() override { ++prePosts; }
+
+private:
+    const QString name_;
+    std::mutex mutex_;
+    CSequenceEvent last_;
+};
+
+SiteOptions Options(const Broker& broker, const QString& host) {
+    SiteOptions options;
+    options.site = QStringLiteral("yard");
+    options.host = host;
+    options.brokerHost = QStringLiteral("127.0.0.1");
+    options.brokerPort = broker.Port();
+    return options;
+}
+
+// A plain client that publishes what a test gives it.
+class Publisher {
+public:
+    explicit Publisher(const Broker& broker) {
+        mosquitto_lib_init();
+        mosq_ = mosquitto_new(nullptr, true, nullptr);
+        ok_ = mosq_ != nullptr && mosquitto_connect(mosq_, "127.0.0.1", broker.Port(), 5) == MOSQ_ERR_SUCCESS &&
+              mosquitto_loop_start(mosq_) == MOSQ_ERR_SUCCESS;
+    }
+    ~Publisher() {
+        if (mosq_ == nullptr) return;
+        mosquitto_disconnect(mosq_);
+        mosquitto_loop_stop(mosq_, false);
+        mosquitto_destroy(mosq_);
+    }
+    bool Ok() const { return ok_; }
+    void Send(const QByteArray& topic, const QByteArray& payload, bool retain = false) {
+        mosquitto_publish(mosq_, nullptr, topic.constData(), static_cast<int>(payload.size()), payload.constData(), 1, retain);
+    }
+
+private:
+    mosquitto* mosq_ = nullptr;
+    bool ok_ = false;
+};
+
+QByteArray Command(const char* op, int64_t ageMs = 0) {
+    return QJsonDocument(QJsonObject{{"op", op}, {"sent", QDateTime::currentMSecsSinceEpoch() - ageMs}})
+        .toJson(QJsonDocument::Compact);
+}
+
+class SiteLinkTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(broker_.Port(), 0) << "mosquitto did not start"; }
+    // Host "B" with its workspace "Cam/1" (a name that needs escaping), then host "A".
+    void StartBoth() {
+        QString error;
+        b_ = std::make_unique<SiteLink>(Options(broker_, "B"), nullptr);
+        ASSERT_TRUE(b_->Start({&bCam_}, &bManager_, &error)) << error.toStdString();
+        ASSERT_TRUE(WaitFor([&] { return b_->Connected(); }));
+        a_ = std::make_unique<SiteLink>(Options(broker_, "A"), nullptr);
+        ASSERT_TRUE(a_->Start({&aCam_}, &aManager_, &error)) << error.toStdString();
+        ASSERT_EQ(a_->Proxies().size(), 1u);
+    }
+    CWorkspace& Proxy() { return *a_->Proxies().front(); }
+
+    Broker broker_;
+    CSetupManager aManager_{nullptr}, bManager_{nullptr};
+    CountingWorkspace aCam_{"Cam"}, bCam_{"Cam/1"};
+    std::unique_ptr<SiteLink> b_, a_;
+};
+
+TEST_F(SiteLinkTest, ProxyIsNamedAfterTheOtherHostAndItsWorkspace) {
+    StartBoth();
+    EXPECT_EQ(Proxy().GetName(), "B/Cam/1");
+    EXPECT_EQ(Proxy().GetSetupManager(), &aManager_);
+    EXPECT_TRUE(Proxy().CanStartRecording());
+    EXPECT_FALSE(Proxy().CanStopRecording());
+    EXPECT_FALSE(Proxy().CanTriggerPrePost());
+    EXPECT_EQ(b_->Proxies().size(), 0u) << "B started first and saw no other host";
+}
+
+TEST_F(SiteLinkTest, ProxyCommandsRunOnTheOwningHostsWorkspace) {
+    StartBoth();
+    Proxy().StartRecording();
+    ASSERT_TRUE(WaitFor([&] { return bCam_.starts == 1; }));
+    // B announces the change; the proxy answers from it.
+    ASSERT_TRUE(WaitFor([&] { return Proxy().CanStopRecording() && Proxy().QueryState() == 1; }));
+    EXPECT_FALSE(Proxy().CanStartRecording());
+    Proxy().StopRecording();
+    ASSERT_TRUE(WaitFor([&] { return bCam_.stops == 1; }));
+    Proxy().TriggerPrePost();
+    ASSERT_TRUE(WaitFor([&] { return bCam_.prePosts == 1; }));
+
+    CSequenceEvent event;
+    event.name = "MotionDetection Event";
+    event.framePosition = 42;
+    event.seconds = 1'700'000'000;
+    event.milliseconds = 250;
+    event.timeText = "12:00:00.250";
+    event.flag = 1;
+    Proxy().AddSequenceEvent(event);
+    ASSERT_TRUE(WaitFor([&] { return bCam_.bookmarks == 1; }));
+    const CSequenceEvent got = bCam_.lastBookmark();
+    EXPECT_EQ(got.name, event.name);
+    EXPECT_EQ(got.framePosition, 42u);
+    EXPECT_EQ(got.seconds, 1'700'000'000);
+    EXPECT_EQ(got.milliseconds, 250);
+    EXPECT_EQ(got.timeText, event.timeText);
+    EXPECT_EQ(aCam_.starts + aCam_.stops + aCam_.prePosts + aCam_.bookmarks, 0) << "A's own workspace is untouched";
+}
+
+TEST_F(SiteLinkTest, HostileAndStaleMessagesAreIgnored) {
+    StartBoth();
+    Publisher hostile(broker_);
+    ASSERT_TRUE(hostile.Ok());
+    const QByteArray cam = "corvana/yard/B/Cam%2F1/command";
+    const struct {
+        const char* name;
+        QByteArray topic, payload;
+    } rows[] = {
+        {"bad JSON", cam, "{not json"},
+        {"not an object", cam, "[1,2]"},
+        {"unknown operation", cam, Command("format-disk")},
+        {"op of the wrong type", cam, R"({"op":1,"sent":0})"},
+        {"sent of the wrong type", cam, R"({"op":"start","sent":"now"})"},
+        {"older than the limit", cam, Command("start", 60'000)},
+        {"from the future", cam, Command("start", -60'000)},
+        {"unknown workspace", "corvana/yard/B/Nowhere/command", Command("start")},
+        {"huge payload", cam, QByteArray(SiteLink::kMaxPayload + 1, ' ') + Command("start")},
+        {"bookmark with wrong types", cam,
+         R"({"op":"bookmark","sent":)" + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) +
+             R"(,"name":5,"framePosition":-1})"},
+        {"malformed state", "corvana/yard/B/Cam%2F1/state", R"({"recording":"yes"})"},
+    };
+    for (const auto& row : rows) hostile.Send(row.topic, row.payload);
+    // Another site's command is never even received.
+    hostile.Send("corvana/other/B/Cam%2F1/command", Command("start"));
+    const uint64_t expected = std::size(rows);
+    ASSERT_TRUE(WaitFor([&] { return b_->CommandsIgnored() + a_->CommandsIgnored() >= expected; }))
+        << b_->CommandsIgnored() << " + " << a_->CommandsIgnored();
+    // A good command after them still works: the link is alive, and nothing else happened.
+    hostile.Send(cam, Command("stop"));
+    ASSERT_TRUE(WaitFor([&] { return bCam_.stops == 1; }));
+    EXPECT_EQ(bCam_.starts, 0);
+    EXPECT_EQ(bCam_.bookmarks, 0);
+    EXPECT_EQ(b_->CommandsIgnored() + a_->CommandsIgnored(), expected);
+    EXPECT_TRUE(Proxy().CanStartRecording()) << "the malformed state did not replace the announced one";
+}
+
+TEST_F(SiteLinkTest, AHostThatLeavesIsOfflineForTheOthers) {
+    StartBoth();
+    b_->Stop();
+    ASSERT_TRUE(WaitFor([&] { return !Proxy().CanStartRecording(); }));
+    Proxy().StartRecording();  // sent to nobody; returns at once
+    EXPECT_EQ(bCam_.starts, 0);
+}
+
+TEST_F(SiteLinkTest, BrokerLostAndBackReconnectsAndAnnouncesAgain) {
+    StartBoth();
+    broker_.Kill();
+    ASSERT_TRUE(WaitFor([&] { return !a_->Connected() && !b_->Connected(); }));
+    Proxy().StartRecording();  // no broker: nothing waits, nothing arrives
+    ASSERT_TRUE(broker_.Restart());
+    // The new broker has no retained messages: both hosts announce again after reconnecting.
+    ASSERT_TRUE(WaitFor([&] { return a_->Connected() && b_->Connected(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitFor([&] { return Proxy().CanStartRecording(); }));
+    Proxy().StartRecording();
+    ASSERT_TRUE(WaitFor([&] { return bCam_.starts >= 1; }));
+}
+
+TEST_F(SiteLinkTest, UnreachableBrokerDoesNotStopTheStart) {
+    SiteOptions options = Options(broker_, "A");
+    broker_.Kill();
+    options.peerWait = std::chrono::milliseconds(200);
+    SiteLink link(options, nullptr);
+    QString error;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(link.Start({&aCam_}, &aManager_, &error)) << error.toStdString();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_FALSE(link.Connected());
+    EXPECT_TRUE(link.Proxies().empty());
+}
+
+TEST(SiteNames, TopicLevelsEscapeTheTopicCharacters) {
+    const struct {
+        const char* name;
+        QString text;
+    } rows[] = {{"slash", "a/b"}, {"wildcards", "+#"}, {"percent", "50%"}, {"system prefix", "$SYS"},
+                {"blank", "Camera 1"}, {"unicode", QString::fromUtf8("Kamera \xc3\xa4")}};
+    for (const auto& row : rows) {
+        const QByteArray level = corvana::TopicLevel(row.text);
+        EXPECT_FALSE(level.contains('/') || level.contains('+') || level.contains('#') || level.startsWith('$'))
+            << row.name;
+        EXPECT_EQ(corvana::FromTopicLevel(level), row.text) << row.name;
+    }
+}
+
+TEST(SiteNames, BrokerAddressIsHostAndOptionalPort) {
+    const struct {
+        const char* name;
+        QString text;
+        bool ok;
+        QString host;
+        int port;
+    } rows[] = {{"host only", "localhost", true, "localhost", 1883},
+                {"host and port", "127.0.0.1:1884", true, "127.0.0.1", 1884},
+                {"port zero", "localhost:0", false, "", 0},
+                {"port too big", "localhost:70000", false, "", 0},
+                {"no host", ":1883", false, "", 0},
+                {"empty", "", false, "", 0}};
+    for (const auto& row : rows) {
+        SiteOptions options;
+        QString error;
+        EXPECT_EQ(corvana::ParseBrokerAddress(row.text, &options, &error), row.ok) << row.name;
+        if (!row.ok) continue;
+        EXPECT_EQ(options.brokerHost, row.host) << row.name;
+        EXPECT_EQ(options.brokerPort, row.port) << row.name;
+    }
+}
+
+}  // namespace
