@@ -10,8 +10,12 @@
 #include <unistd.h>
 #include <QThread>
 #include <QFile>
+#include <QByteArray>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <mosquitto.h>
+#include <mutex>
 
 namespace site_test {
 
@@ -38,7 +42,7 @@ private:
         const QString config = dir_.filePath("mosquitto.conf");
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly)) return false;
-        file.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\n").arg(port).toUtf8());
+        file.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\nlog_dest none\n").arg(port).toUtf8());
         file.close();
         process_ = std::make_unique<QProcess>();
         process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -97,5 +101,46 @@ bool WaitFor(Done done, std::chrono::milliseconds limit = std::chrono::milliseco
     }
     return true;
 }
+
+// A plain client of the broker: publishes what a test gives it and keeps the last payload of
+// every topic it subscribed to.
+class Client {
+public:
+    explicit Client(const Broker& broker) {
+        mosquitto_lib_init();
+        mosq_ = mosquitto_new(nullptr, true, this);
+        if (mosq_ == nullptr) return;
+        mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* message) {
+            auto* client = static_cast<Client*>(self);
+            std::lock_guard lock(client->mutex_);
+            client->last_[message->topic] =
+                QByteArray(static_cast<const char*>(message->payload), message->payloadlen);
+        });
+        ok_ = mosquitto_connect(mosq_, "127.0.0.1", broker.Port(), 5) == MOSQ_ERR_SUCCESS &&
+              mosquitto_loop_start(mosq_) == MOSQ_ERR_SUCCESS;
+    }
+    ~Client() {
+        if (mosq_ == nullptr) return;
+        mosquitto_disconnect(mosq_);
+        mosquitto_loop_stop(mosq_, false);
+        mosquitto_destroy(mosq_);
+    }
+    bool Ok() const { return ok_; }
+    void Subscribe(const char* pattern) { mosquitto_subscribe(mosq_, nullptr, pattern, 1); }
+    void Send(const QByteArray& topic, const QByteArray& payload, bool retain = false) {
+        mosquitto_publish(mosq_, nullptr, topic.constData(), static_cast<int>(payload.size()), payload.constData(), 1,
+                          retain);
+    }
+    std::map<std::string, QByteArray> Last() const {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
+
+private:
+    mosquitto* mosq_ = nullptr;
+    bool ok_ = false;
+    mutable std::mutex mutex_;
+    std::map<std::string, QByteArray> last_;
+};
 
 }  // namespace site_test

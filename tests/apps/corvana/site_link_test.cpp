@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
-#include <mosquitto.h>
 
 #include <atomic>
 #include <mutex>
@@ -76,31 +75,6 @@ SiteOptions Options(const Broker& broker, const QString& host) {
     options.brokerPort = broker.Port();
     return options;
 }
-
-// A plain client that publishes what a test gives it.
-class Publisher {
-public:
-    explicit Publisher(const Broker& broker) {
-        mosquitto_lib_init();
-        mosq_ = mosquitto_new(nullptr, true, nullptr);
-        ok_ = mosq_ != nullptr && mosquitto_connect(mosq_, "127.0.0.1", broker.Port(), 5) == MOSQ_ERR_SUCCESS &&
-              mosquitto_loop_start(mosq_) == MOSQ_ERR_SUCCESS;
-    }
-    ~Publisher() {
-        if (mosq_ == nullptr) return;
-        mosquitto_disconnect(mosq_);
-        mosquitto_loop_stop(mosq_, false);
-        mosquitto_destroy(mosq_);
-    }
-    bool Ok() const { return ok_; }
-    void Send(const QByteArray& topic, const QByteArray& payload, bool retain = false) {
-        mosquitto_publish(mosq_, nullptr, topic.constData(), static_cast<int>(payload.size()), payload.constData(), 1, retain);
-    }
-
-private:
-    mosquitto* mosq_ = nullptr;
-    bool ok_ = false;
-};
 
 QByteArray Command(const char* op, int64_t ageMs = 0) {
     return QJsonDocument(QJsonObject{{"op", op}, {"sent", QDateTime::currentMSecsSinceEpoch() - ageMs}})
@@ -170,7 +144,7 @@ TEST_F(SiteLinkTest, ProxyCommandsRunOnTheOwningHostsWorkspace) {
 
 TEST_F(SiteLinkTest, HostileAndStaleMessagesAreIgnored) {
     StartBoth();
-    Publisher hostile(broker_);
+    site_test::Client hostile(broker_);
     ASSERT_TRUE(hostile.Ok());
     const QByteArray cam = "corvana/yard/B/Cam%2F1/command";
     const struct {
