@@ -4,6 +4,7 @@
 #include "corvana/CommandLine.h"
 #include "corvana/Export.h"
 #include "corvana/Session.h"
+#include "corvana/SiteListing.h"
 #include "gui/GuiCommand.h"
 #include "platform/DebugOutput.h"
 
@@ -118,6 +119,12 @@ int main(int argc, char** argv) {
         PrintLine(commandLine.exportFile == QLatin1String("-") ? stderr : stdout,
                   QStringLiteral("exported %1 to %2").arg(commandLine.sequence, commandLine.exportFile));
         return 0;
+    case corvana::CommandLine::Command::Site: {
+        QString text;
+        if (!corvana::ListSite(commandLine.site, &text, &error)) return Fail(error);
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     case corvana::CommandLine::Command::Gui:
         return RunGui(commandLine);
     case corvana::CommandLine::Command::Run:

@@ -292,12 +292,47 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
     return true;
 }
 
+// The options of `site`.
+bool ParseSiteOptions(const QStringList& arguments, CommandLine* commandLine, QString* error) {
+    OptionReader reader(arguments, 1);
+    SiteOptions& site = commandLine->site;
+    bool brokerGiven = false;
+    while (!reader.AtEnd()) {
+        const QString option = reader.Take();
+        QString value;
+        const auto takeValue = [&] { return reader.Value(option, &value, error); };
+        if (option == QLatin1String("--broker")) {
+            if (!takeValue() || !ParseBrokerAddress(value, &site, error)) return false;
+            brokerGiven = true;
+        } else if (option == QLatin1String("--site")) {
+            if (!takeValue() || !CheckSiteName(option, value, error)) return false;
+            site.site = value;
+        } else if (option == QLatin1String("--broker-user")) {
+            if (!takeValue()) return false;
+            site.user = value;
+        } else if (option == QLatin1String("--broker-password-file")) {
+            if (!takeValue()) return false;
+            site.passwordFile = value;
+        } else if (option == QLatin1String("--broker-tls-ca")) {
+            if (!takeValue()) return false;
+            site.tlsCaFile = value;
+        } else {
+            *error = option.startsWith(QLatin1String("-")) ? QStringLiteral("unknown option '%1' for 'site'").arg(option)
+                                                           : QStringLiteral("unexpected argument '%1'").arg(option);
+            return false;
+        }
+    }
+    if (brokerGiven) return true;
+    *error = QStringLiteral("site needs --broker HOST[:PORT]");
+    return false;
+}
+
 }  // namespace
 
 bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QString* error) {
     *commandLine = CommandLine{};
     if (arguments.isEmpty()) {
-        *error = QStringLiteral("no command given (run, gui, play, export or help)");
+        *error = QStringLiteral("no command given (run, gui, play, export, site or help)");
         return false;
     }
     const QString& command = arguments.front();
@@ -305,7 +340,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QS
         const std::pair<const char*, CommandLine::Command> commands[] = {{"run", CommandLine::Command::Run},
                                                                          {"gui", CommandLine::Command::Gui},
                                                                          {"play", CommandLine::Command::Play},
-                                                                         {"export", CommandLine::Command::Export}};
+                                                                         {"export", CommandLine::Command::Export},
+                                                                         {"site", CommandLine::Command::Site}};
         for (const auto& [text, value] : commands) {
             if (name != QLatin1String(text)) continue;
             *found = value;
@@ -319,7 +355,7 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QS
     if (command == QLatin1String("help") || isHelp(command)) {
         commandLine->command = CommandLine::Command::Help;
         if (arguments.size() > 1 && !commandNamed(arguments[1], &commandLine->helpTopic)) {
-            *error = QStringLiteral("unknown command '%1' (run, gui, play, export or help)").arg(arguments[1]);
+            *error = QStringLiteral("unknown command '%1' (run, gui, play, export, site or help)").arg(arguments[1]);
             return false;
         }
         return true;
@@ -336,6 +372,10 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QS
         commandLine->command = gui ? CommandLine::Command::Gui : CommandLine::Command::Run;
         OptionReader reader(arguments, 1);
         return ParseSessionOptions(reader, false, commandLine, error, gui);
+    }
+    if (command == QLatin1String("site")) {
+        commandLine->command = CommandLine::Command::Site;
+        return ParseSiteOptions(arguments, commandLine, error);
     }
     if (command == QLatin1String("play") || command == QLatin1String("export")) {
         const bool play = command == QLatin1String("play");
@@ -359,7 +399,7 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QS
         }
         return true;
     }
-    *error = QStringLiteral("unknown command '%1' (run, gui, play, export or help)").arg(command);
+    *error = QStringLiteral("unknown command '%1' (run, gui, play, export, site or help)").arg(command);
     return false;
 }
 
@@ -377,6 +417,9 @@ QString UsageText(CommandLine::Command topic) {
         "  corvana play SEQUENCE [--name NAME] [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...\n"
         "              [--frames N | --seconds S] [--fast] [--log FILE] [--snapshots DIR]\n");
     const QString exportUsage = QStringLiteral("  corvana export SEQUENCE OUT.mkv\n");
+    const QString siteUsage = QStringLiteral(
+        "  corvana site --broker HOST[:PORT] [--site NAME] [--broker-user USER] [--broker-password-file FILE]\n"
+        "               [--broker-tls-ca FILE]\n");
     const QString source =
         QStringLiteral("SOURCE: demo[:seed=N,size=WxH,fps=F,mono16] (the default), a video file, or /dev/videoN.\n");
     const QString set = QStringLiteral(
@@ -394,9 +437,12 @@ QString UsageText(CommandLine::Command topic) {
     case CommandLine::Command::Play: return usage + play + blank + set + snapshots + readme;
     case CommandLine::Command::Export:
         return usage + exportUsage + blank + QStringLiteral("Writes the recorded SEQUENCE folder as the video file OUT.mkv.\n");
+    case CommandLine::Command::Site:
+        return usage + siteUsage + blank +
+               QStringLiteral("Lists the hosts of the sites on the broker (or of site NAME), their workspaces and states.\n");
     case CommandLine::Command::Help: break;
     }
-    return usage + run + gui + play + exportUsage + QStringLiteral("  corvana help [run | gui | play | export]\n") +
+    return usage + run + gui + play + exportUsage + siteUsage + QStringLiteral("  corvana help [run | gui | play | export | site]\n") +
            blank + source + set + snapshots + readme;
 }
 

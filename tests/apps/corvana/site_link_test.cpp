@@ -180,6 +180,28 @@ TEST_F(SiteLinkTest, HostileAndStaleMessagesAreIgnored) {
     EXPECT_TRUE(Proxy().CanStartRecording()) << "the malformed state did not replace the announced one";
 }
 
+TEST_F(SiteLinkTest, EventLinesAndValuesArePublishedUnderTheWorkspace) {
+    site_test::Client dashboard(broker_);
+    ASSERT_TRUE(dashboard.Ok());
+    dashboard.Subscribe("corvana/yard/#");
+    SiteOptions options = Options(broker_, "A");
+    options.peerWait = std::chrono::milliseconds(300);
+    SiteLink link(options, nullptr);
+    link.SetValueSource([](CWorkspace*) { return QJsonObject{{"measured", 7}}; });
+    QString error;
+    ASSERT_TRUE(link.Start({&aCam_}, &aManager_, &error)) << error.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return link.Connected(); }));
+    link.PublishEvent("Cam", R"({"workspace":"Cam","event":"recording started"})" "\n");
+    ASSERT_TRUE(WaitFor([&] {
+        const auto last = dashboard.Last();
+        return last.count("corvana/yard/A/Cam/event") == 1 && last.count("corvana/yard/A/Cam/value") == 1;
+    }));
+    const auto last = dashboard.Last();
+    EXPECT_EQ(last.at("corvana/yard/A/Cam/event"), R"({"workspace":"Cam","event":"recording started"})");
+    EXPECT_EQ(QJsonDocument::fromJson(last.at("corvana/yard/A/Cam/value")).object().value("measured").toInt(), 7);
+    EXPECT_EQ(last.at("corvana/yard/A/status"), R"({"online":true})");
+}
+
 TEST_F(SiteLinkTest, AHostThatLeavesIsOfflineForTheOthers) {
     StartBoth();
     b_->Stop();

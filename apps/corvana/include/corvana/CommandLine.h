@@ -10,7 +10,9 @@
 //   corvana play SEQUENCE [--name NAME] [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...
 //               [--frames N | --seconds S] [--fast] [--log FILE] [--snapshots DIR]
 //   corvana export SEQUENCE OUT.mkv
-//   corvana help [run | gui | play | export]
+//   corvana site --broker HOST[:PORT] [--site NAME] [--broker-user USER] [--broker-password-file FILE]
+//                [--broker-tls-ca FILE]
+//   corvana help [run | gui | play | export | site]
 // Options take their value as the next argument or after "=" (--frames=100). "--help" (or "-h")
 // anywhere after run, gui, play or export asks for that command's usage instead.
 
@@ -23,7 +25,7 @@
 namespace corvana {
 
 struct CommandLine {
-    enum class Command { Help, Run, Gui, Play, Export };
+    enum class Command { Help, Run, Gui, Play, Export, Site };
     Command command = Command::Help;
     Command helpTopic = Command::Help;  // help: the command whose usage is asked for (Help: all)
     SessionOptions session;  // run and play
@@ -31,6 +33,7 @@ struct CommandLine {
     QString exportFile;      // export
     QString screenshot;      // gui: --screenshot
     std::vector<int> clicks; // gui: --click, in order
+    SiteOptions site;        // site: the broker, and the site to list (empty: every site)
 };
 
 // Parses the arguments after the program name; false with a one-line `error`.
