@@ -145,7 +145,7 @@ bool SequenceWriter::Open(const QString& folder) {
         folder_ = folder;
         open_ = true;
         headerWritten_ = false;
-        streamingOffset_ = -1;
+        settledBytes_ = 0;
         bookmarks_.clear();
         SetRecordingPosition(0);
     }
@@ -225,13 +225,15 @@ SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
     return SaveResult::Saved;
 }
 
-// Frames go to the disk as they come instead of piling up as dirty pages: this frame's pages are
-// sent now, and the previous frame's, once written, leave the page cache. A disk that keeps up
-// costs no more than the copy into the page cache (left to itself, the kernel lets gigabytes
-// pile up and then spends several times the copy's CPU on them); one that does not keep up holds
-// the recording back here, a frame at a time. Nothing is done where the file system cannot
-// (tmpfs), and a write-back error reaches the caller.
+// Frames go to the disk as they come instead of piling up as dirty pages: each frame's pages are
+// sent as soon as it is written, and once more than kInFlightBytes are on their way the oldest
+// are waited for and leave the page cache. A disk that keeps up costs no more than the copy into
+// the page cache (left to itself, the kernel lets gigabytes pile up and then spends several times
+// the copy's CPU on them); a burst up to kInFlightBytes is absorbed; a disk that does not keep up
+// holds the recording back here. Nothing is done where the file system cannot (tmpfs), and a
+// write-back error reaches the caller.
 bool SequenceWriter::StreamOut(qint64 offset, qint64 bytes, QString* reason) {
+    constexpr qint64 kInFlightBytes = qint64{32} << 20;
     const int fd = frames_.handle();
     const auto failedWith = [&](int error) {
         if (error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP) return true;
@@ -239,15 +241,16 @@ bool SequenceWriter::StreamOut(qint64 offset, qint64 bytes, QString* reason) {
         return false;
     };
     if (sync_file_range(fd, offset, bytes, SYNC_FILE_RANGE_WRITE) != 0 && !failedWith(errno)) return false;
-    const qint64 previous = streamingOffset_, previousBytes = streamingBytes_;
-    streamingOffset_ = offset;
-    streamingBytes_ = bytes;
-    if (previous < 0 || previous == offset) return true;
-    if (sync_file_range(fd, previous, previousBytes,
+    const qint64 end = offset + bytes;
+    if (offset < settledBytes_) settledBytes_ = offset;  // a frame written again further back
+    if (end - settledBytes_ <= kInFlightBytes) return true;
+    const qint64 upTo = end - kInFlightBytes;
+    if (sync_file_range(fd, settledBytes_, upTo - settledBytes_,
                         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
         !failedWith(errno))
         return false;
-    posix_fadvise(fd, previous, previousBytes, POSIX_FADV_DONTNEED);
+    posix_fadvise(fd, settledBytes_, upTo - settledBytes_, POSIX_FADV_DONTNEED);
+    settledBytes_ = upTo;
     return true;
 }
 

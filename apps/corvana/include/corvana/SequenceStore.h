@@ -66,7 +66,7 @@ private:
     QFile index_;
     bool open_ = false;
     bool headerWritten_ = false;
-    qint64 streamingOffset_ = -1, streamingBytes_ = 0;  // the frame whose pages are on their way to the disk
+    qint64 settledBytes_ = 0;  // the frames file up to here is on the disk and out of the page cache
     uint32_t width_ = 0, height_ = 0, format_ = 0, bitDepthReal_ = 0;
     std::vector<CSequenceEvent> bookmarks_;
     QString lastError_;
