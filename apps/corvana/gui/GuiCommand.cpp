@@ -78,7 +78,7 @@ int RunGui(const SessionOptions& options, const GuiOptions& gui, const std::func
     if (!gui.screenshot.isEmpty()) sessionOptions.limits.seconds += kScreenshotMargin;
     Session session(sessionOptions);
     session.SetNoticeHandler(notice);
-    if (!session.Prepare(error)) return 1;
+    if (!session.Prepare(error)) return session.BadSetting() ? 2 : 1;
 
     // Recorded sequences play through the plug-in in a workspace of their own, which records
     // nothing; its module listens to the sequence event.

@@ -240,13 +240,18 @@ TEST(CommandLineParse, SettingsAreStoredAsTheModuleStoresThem) {
 }
 
 TEST(CommandLineErrorCode, ASettingThatDoesNotFitIsACommandLineError) {
-    QTemporaryDir dir;
-    QProcess process;
-    process.start(CORVANA_EXE, {"run", "--settings", dir.filePath("s.ini"), "--plugins", CORVANA_PLUGINS_DIR, "--set",
-                                "TriggerType=9"});
-    ASSERT_TRUE(process.waitForFinished(60'000));
-    EXPECT_EQ(process.exitCode(), 2);
-    EXPECT_FALSE(QFile::exists(dir.filePath("s.ini"))) << "nothing is written";
+    for (const char* command : {"run", "gui"}) {
+        QTemporaryDir dir;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.start(CORVANA_EXE, {command, "--settings", dir.filePath("s.ini"), "--plugins", CORVANA_PLUGINS_DIR,
+                                    "--set", "TriggerType=9"});
+        ASSERT_TRUE(process.waitForFinished(60'000)) << command;
+        EXPECT_EQ(process.exitCode(), 2) << command;
+        EXPECT_FALSE(QFile::exists(dir.filePath("s.ini"))) << command << ": nothing is written";
+    }
 }
 
 // ---- Bad input, through the executable -----------------------------------------------------------
