@@ -146,7 +146,12 @@ bool Session::Prepare(QString* error) {
 
 bool Session::JoinSite(QString* error) {
     if (options_.site.site.isEmpty()) return true;
-    site_ = std::make_unique<SiteLink>(options_.site, notice_);
+    // The link's notices come from its threads; the handler gets them on the interface thread.
+    auto notice = notice_;
+    site_ = std::make_unique<SiteLink>(options_.site, [notice](const QString& line) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (notice && app != nullptr) QMetaObject::invokeMethod(app, [notice, line] { notice(line); }, Qt::QueuedConnection);
+    });
     site_->SetValueSource([](CWorkspace* workspace) {
         auto* local = dynamic_cast<HostWorkspace*>(workspace);
         if (local == nullptr) return QJsonObject{};

@@ -20,7 +20,10 @@ constexpr unsigned kReconnectFirstSeconds = 1, kReconnectMaxSeconds = 8;
 constexpr auto kTick = std::chrono::milliseconds(100);     // states are compared this often
 constexpr auto kValueEvery = std::chrono::milliseconds(1000);
 constexpr size_t kMaxQueuedCommands = 256;
-constexpr uint64_t kIgnoredNoticesInFull = 20;  // then one notice per 1000 ignored messages
+constexpr uint64_t kIgnoredNoticesInFull = 20;
+// Every trigger for "All Workspaces" walks the proxies: a site (or a flood of kept messages)
+// cannot make that walk longer than this.
+constexpr size_t kMaxProxies = 256;  // then one notice per 1000 ignored messages
 
 int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -224,6 +227,10 @@ bool SiteLink::Start(const std::vector<CWorkspace*>& locals, CSetupManager* mana
         std::lock_guard lock(mutex_);
         collecting_ = false;
         for (const auto& [key, state] : seen_) {
+            if (proxies_.size() == kMaxProxies) {
+                Notice(QStringLiteral("more than %1 workspaces of other hosts: the rest are left out").arg(kMaxProxies));
+                break;
+            }
             proxies_.push_back(std::make_unique<RemoteWorkspace>(*this, manager, key.first, key.second));
             proxies_.back()->SetState(state);
             const auto online = online_.find(key.first);
