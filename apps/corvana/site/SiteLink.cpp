@@ -209,15 +209,15 @@ bool SiteLink::Start(const std::vector<CWorkspace*>& locals, CSetupManager* mana
         static_cast<SiteLink*>(self)->subscribed_ = true;
     });
 
+    if (mosquitto_loop_start(mosq_) != MOSQ_ERR_SUCCESS) {
+        *error = QStringLiteral("cannot start the broker client's thread");
+        return false;
+    }
     const int rc = mosquitto_connect_async(mosq_, options_.brokerHost.toUtf8().constData(), options_.brokerPort,
                                            kKeepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS)
         Notice(QStringLiteral("broker %1:%2 not reachable (%3); retrying")
                    .arg(options_.brokerHost, QString::number(options_.brokerPort), QString::fromUtf8(mosquitto_strerror(rc))));
-    if (mosquitto_loop_start(mosq_) != MOSQ_ERR_SUCCESS) {
-        *error = QStringLiteral("cannot start the broker client's thread");
-        return false;
-    }
     // The retained states of the other hosts arrive right after the subscription is granted.
     const auto deadline = std::chrono::steady_clock::now() + options_.peerWait;
     while (!subscribed_ && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kTick / 10);

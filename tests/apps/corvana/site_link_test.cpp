@@ -236,6 +236,22 @@ TEST_F(SiteLinkTest, UnreachableBrokerDoesNotStopTheStart) {
     EXPECT_TRUE(link.Proxies().empty());
 }
 
+TEST_F(SiteLinkTest, BrokerAbsentAtStartIsJoinedOnceItComes) {
+    SiteOptions options = Options(broker_, "B");
+    broker_.Kill();
+    options.peerWait = std::chrono::milliseconds(200);
+    SiteLink link(options, nullptr);
+    QString error;
+    ASSERT_TRUE(link.Start({&bCam_}, &bManager_, &error)) << error.toStdString();
+    ASSERT_TRUE(broker_.Restart());
+    ASSERT_TRUE(WaitFor([&] { return link.Connected(); }, std::chrono::seconds(20)));
+    site_test::Client watcher(broker_);
+    ASSERT_TRUE(watcher.Ok());
+    watcher.Subscribe("corvana/yard/B/#");
+    EXPECT_TRUE(WaitFor([&] { return watcher.Last().count("corvana/yard/B/Cam%2F1/state") == 1; }))
+        << "announced once connected";
+}
+
 TEST(SiteNames, TopicLevelsEscapeTheTopicCharacters) {
     const struct {
         const char* name;
