@@ -34,7 +34,7 @@ public:
 
     void AddValue(double value, int series) override;  // 0 "ROI[%]", 1 "Mean Gray[%]"; others ignored
     void ClearValues(int series) override;
-    double GetThreshold(int series) override;           // the series' marker
+    double GetThreshold(int series) override;  // the series' marker
     void SetThreshold(double value, int series) override;
     void RefreshFromSettings() override;
     QList<double> Values(int series) const override;
@@ -47,11 +47,11 @@ public:
     // The slider's tool tip for a thumb value: "%.01f%%".
     static QString ToolTipOf(float value);
 
-    int32_t ReferenceIndex = 0;  // 0 "Use Previous Image", 1 "Use Constant Image"
+    int32_t ReferenceIndex = 0;                    // 0 "Use Previous Image", 1 "Use Constant Image"
     CMultiThumbSlider* ThresholdSlider = nullptr;  // null when it could not be created
     CPlotCtrl* Chart = nullptr;                    // null when it could not be created
-    int32_t MeanGraySeries = -1;  // series of "Mean Gray[%]"
-    int32_t RoiSeries = -1;       // series of "ROI[%]"
+    int32_t MeanGraySeries = -1;                   // series of "Mean Gray[%]"
+    int32_t RoiSeries = -1;                        // series of "ROI[%]"
 
     QPushButton* CaptureButton = nullptr;
     QRadioButton* UsePreviousButton = nullptr;

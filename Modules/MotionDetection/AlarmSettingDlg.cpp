@@ -8,8 +8,7 @@
 #include <QEvent>
 #include <limits>
 
-CAlarmSettingDlg::CAlarmSettingDlg(CMotionDetectionModule* module, QWidget* parent)
-    : QDialog(parent), Module(module) {
+CAlarmSettingDlg::CAlarmSettingDlg(CMotionDetectionModule* module, QWidget* parent) : QDialog(parent), Module(module) {
     // A child inside the main dialog, not a window of its own.
     setWindowFlags(Qt::Widget);
     dialog_template::Build(this, resources::TriggerDialog);
@@ -31,8 +30,10 @@ void CAlarmSettingDlg::RefreshFromSettings() {
 void CAlarmSettingDlg::CommitFrames() {
     if (FramesEdit_ == nullptr) return;
     const int32_t frames = LeadingInteger(FramesEdit_->text());
-    if (frames <= 0) RefreshFromSettings();
-    else Module->TriggerFrames = frames;
+    if (frames <= 0)
+        RefreshFromSettings();
+    else
+        Module->TriggerFrames = frames;
 }
 
 int32_t CAlarmSettingDlg::LeadingInteger(const QString& text) {

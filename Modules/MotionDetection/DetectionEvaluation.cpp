@@ -48,10 +48,12 @@ void CMotionDetectionModule::EvaluateFrame(int32_t x, int32_t y, int32_t w, int3
             const bool fired = TriggerFired;
             const bool prePostArmed = PrePostOnceArmed;
             bool acted = false;
-            ForEachTarget([&](CWorkspace* target) { acted = TriggerAction(target, type, fired, prePostArmed) || acted; });
+            ForEachTarget(
+                [&](CWorkspace* target) { acted = TriggerAction(target, type, fired, prePostArmed) || acted; });
             if (acted) {
-                if (type == TRIGGER_RECORD_START || type == TRIGGER_RECORD_STOP || type == TRIGGER_PRE_POST_CONTINUOUS ||
-                    type == TRIGGER_RECORD_START_ONCE || type == TRIGGER_RECORD_STOP_ONCE) {
+                if (type == TRIGGER_RECORD_START || type == TRIGGER_RECORD_STOP ||
+                    type == TRIGGER_PRE_POST_CONTINUOUS || type == TRIGGER_RECORD_START_ONCE ||
+                    type == TRIGGER_RECORD_STOP_ONCE) {
                     TriggerFired = true;
                 } else if (type == TRIGGER_PRE_POST_ONCE) {
                     PrePostOnceArmed = false;
@@ -62,7 +64,6 @@ void CMotionDetectionModule::EvaluateFrame(int32_t x, int32_t y, int32_t w, int3
     }
     FeedChart(mode, area, maxGray, value, level);
 }
-
 
 bool CMotionDetectionModule::TriggerAction(CWorkspace* target, int32_t type, bool fired, bool prePostArmed) {
     switch (type) {
@@ -88,11 +89,8 @@ bool CMotionDetectionModule::TriggerAction(CWorkspace* target, int32_t type, boo
         RequestDetectToggle();
         return true;
     case TRIGGER_MARK_FRAME:
-    case TRIGGER_MARK_FRAME_ONCE:
-        MarkFramesActive = true;
-        return true;
-    default:
-        return true;
+    case TRIGGER_MARK_FRAME_ONCE: MarkFramesActive = true; return true;
+    default: return true;
     }
 }
 
@@ -114,8 +112,7 @@ void CMotionDetectionModule::FeedChart(int32_t mode, int64_t area, int32_t maxGr
     case Z_MOTION_ADAPTIVE_EDGE:
         if (hasArea) MainDialog->AdaptiveEdgeDialog->AddValue(value * 100.0 / static_cast<double>(area), 0);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -115,23 +115,16 @@ void CDetectionWorker::MeasureFrame() {
     double level = 0.0;
     bool measured = false;
     switch (module_->MotionDetectionMode.load()) {
-    case Z_MOTION_MEAN_GRAY:
-        measured = Detector.MeanGrayDetect(GrayImage, value);
-        break;
+    case Z_MOTION_MEAN_GRAY: measured = Detector.MeanGrayDetect(GrayImage, value); break;
     case Z_MOTION_ABS_DIFF: {
         bool keepAsPrevious = false;
         measured = RunAbsDiff(GrayImage, value, level, keepAsPrevious);
         if (measured && keepAsPrevious) std::swap(GrayImage, PreviousImage);
         break;
     }
-    case Z_MOTION_EDGE:
-        measured = RunEdge(GrayImage, value);
-        break;
-    case Z_MOTION_ADAPTIVE_EDGE:
-        measured = RunAdaptiveEdge(GrayImage, value);
-        break;
-    default:
-        return;
+    case Z_MOTION_EDGE: measured = RunEdge(GrayImage, value); break;
+    case Z_MOTION_ADAPTIVE_EDGE: measured = RunAdaptiveEdge(GrayImage, value); break;
+    default: return;
     }
     if (!measured) return;
 

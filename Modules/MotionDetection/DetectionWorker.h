@@ -72,7 +72,7 @@ private:
     std::mutex DisplayLock;           // CurrentImage hand-over, WorkerBusy, drawing
     int32_t BackgroundAge = 0;
     bool WorkerBusy = false;
-    std::condition_variable idle_;    // signalled when WorkerBusy is cleared
+    std::condition_variable idle_;  // signalled when WorkerBusy is cleared
 
     std::mutex wakeMutex_;
     std::condition_variable wake_;

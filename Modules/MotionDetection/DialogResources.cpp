@@ -42,14 +42,10 @@ constexpr Control kRoiDialog[] = {
 };
 
 constexpr Control kMeanGrayDialog[] = {
-    {IDC_STATIC, K::GroupBox, nullptr, 3, 1, 183, 119},
-    {IDC_STATIC, K::Label, "Event When", 9, 10, 45, 10},
-    {14511, K::DropList, nullptr, 56, 9, 80, 40},
-    {14548, K::Label, "M e a n G  r  a y", 8, 26, 12, 72},
-    {14541, K::Frame, nullptr, 22, 26, 128, 72},
-    {14539, K::VerticalTrackbar, nullptr, 156, 24, 24, 76},
-    {14549, K::LabelCenter, "Frame", 22, 100, 128, 9},
-    {14547, K::ReadOnlyEdit, nullptr, 150, 103, 34, 12},
+    {IDC_STATIC, K::GroupBox, nullptr, 3, 1, 183, 119}, {IDC_STATIC, K::Label, "Event When", 9, 10, 45, 10},
+    {14511, K::DropList, nullptr, 56, 9, 80, 40},       {14548, K::Label, "M e a n G  r  a y", 8, 26, 12, 72},
+    {14541, K::Frame, nullptr, 22, 26, 128, 72},        {14539, K::VerticalTrackbar, nullptr, 156, 24, 24, 76},
+    {14549, K::LabelCenter, "Frame", 22, 100, 128, 9},  {14547, K::ReadOnlyEdit, nullptr, 150, 103, 34, 12},
 };
 
 constexpr Control kAbsDiffDialog[] = {
@@ -62,12 +58,9 @@ constexpr Control kAbsDiffDialog[] = {
 };
 
 constexpr Control kEdgeDialog[] = {
-    {IDC_STATIC, K::GroupBox, nullptr, 3, 1, 179, 119},
-    {IDC_STATIC, K::Label, "Detection Mode", 9, 10, 55, 10},
-    {14510, K::DropList, nullptr, 66, 9, 80, 40},
-    {14541, K::Frame, nullptr, 9, 26, 167, 74},
-    {14532, K::CheckBox, "Overlay", 9, 104, 50, 10},
-    {14533, K::ColorSwatch, nullptr, 62, 103, 30, 12},
+    {IDC_STATIC, K::GroupBox, nullptr, 3, 1, 179, 119}, {IDC_STATIC, K::Label, "Detection Mode", 9, 10, 55, 10},
+    {14510, K::DropList, nullptr, 66, 9, 80, 40},       {14541, K::Frame, nullptr, 9, 26, 167, 74},
+    {14532, K::CheckBox, "Overlay", 9, 104, 50, 10},    {14533, K::ColorSwatch, nullptr, 62, 103, 30, 12},
     {14535, K::ColorSwatch, nullptr, 96, 103, 30, 12},
 };
 
@@ -79,10 +72,8 @@ constexpr Control kTriggerDialog[] = {
 };
 
 constexpr Control kAdaptiveEdgeDialog[] = {
-    {IDC_STATIC, K::GroupBox, nullptr, 3, 1, 180, 105},
-    {14541, K::Frame, nullptr, 9, 10, 168, 76},
-    {14532, K::CheckBox, "Overlay", 9, 90, 50, 10},
-    {14533, K::ColorSwatch, nullptr, 62, 89, 30, 12},
+    {IDC_STATIC, K::GroupBox, nullptr, 3, 1, 180, 105}, {14541, K::Frame, nullptr, 9, 10, 168, 76},
+    {14532, K::CheckBox, "Overlay", 9, 90, 50, 10},     {14533, K::ColorSwatch, nullptr, 62, 89, 30, 12},
     {14535, K::ColorSwatch, nullptr, 96, 89, 30, 12},
 };
 

@@ -21,34 +21,34 @@ namespace dialog_template {
 inline constexpr int IDC_STATIC = -1;
 
 enum class Kind : uint8_t {
-    PushButton,         // a push button
-    DefPushButton,      // the dialog's default push button
-    PushLikeCheckBox,   // a check box drawn as a push button that stays down
-    CheckBox,           // a check box with its text at the right
-    RadioButton,        // a radio button; the radio buttons of one dialog form one group
-    GroupBox,           // a frame with a caption at its top left; drawn beneath the other controls
-    Label,              // static text, left aligned
-    LabelCenter,        // static text, centred
-    Edit,               // a single-line edit field, bordered, scrolling
-    EditEx,             // the same as a CEditEx: Enter and Tab move the focus on
-    ReadOnlyEdit,       // the same, read-only
-    DropList,           // a drop-down list (the rectangle's height is the open list's; the closed
-                        // control is as high as the font needs)
-    VerticalTrackbar,   // a vertical trackbar
-    Frame,              // a sunken frame that marks where a self-drawn control goes
-    ColorSwatch,        // a colour swatch (CColorStatic), bordered
+    PushButton,        // a push button
+    DefPushButton,     // the dialog's default push button
+    PushLikeCheckBox,  // a check box drawn as a push button that stays down
+    CheckBox,          // a check box with its text at the right
+    RadioButton,       // a radio button; the radio buttons of one dialog form one group
+    GroupBox,          // a frame with a caption at its top left; drawn beneath the other controls
+    Label,             // static text, left aligned
+    LabelCenter,       // static text, centred
+    Edit,              // a single-line edit field, bordered, scrolling
+    EditEx,            // the same as a CEditEx: Enter and Tab move the focus on
+    ReadOnlyEdit,      // the same, read-only
+    DropList,          // a drop-down list (the rectangle's height is the open list's; the closed
+                       // control is as high as the font needs)
+    VerticalTrackbar,  // a vertical trackbar
+    Frame,             // a sunken frame that marks where a self-drawn control goes
+    ColorSwatch,       // a colour swatch (CColorStatic), bordered
 };
 
 struct Control {
-    int id;           // control number, or IDC_STATIC
+    int id;  // control number, or IDC_STATIC
     Kind kind;
-    const char* text; // Latin-1 text; null for none
-    int x, y, cx, cy; // rectangle in dialog units
+    const char* text;  // Latin-1 text; null for none
+    int x, y, cx, cy;  // rectangle in dialog units
 };
 
 struct Template {
-    int id;           // template number
-    int cx, cy;       // client size in dialog units
+    int id;      // template number
+    int cx, cy;  // client size in dialog units
     std::span<const Control> controls;
 };
 

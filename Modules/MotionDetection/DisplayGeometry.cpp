@@ -64,8 +64,8 @@ ImagePlacement PlaceImage(const Edges& item, uint32_t imageWidth, uint32_t image
     return p;
 }
 
-Edges RoiFrame(const Edges& item, const ImagePlacement& placement, int32_t offsetX, int32_t offsetY,
-               int32_t width, int32_t height, uint32_t imageWidth, uint32_t imageHeight) {
+Edges RoiFrame(const Edges& item, const ImagePlacement& placement, int32_t offsetX, int32_t offsetY, int32_t width,
+               int32_t height, uint32_t imageWidth, uint32_t imageHeight) {
     const float f = placement.scale;
     // The product is formed in single precision (as float * float) and only then truncated; the
     // sum with the item's edge is exact. A float holds every 32-bit int to within its rounding,

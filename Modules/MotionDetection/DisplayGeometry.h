@@ -20,10 +20,10 @@ struct Point {
 // Where and how large the frame is drawn inside the item.
 struct ImagePlacement {
     int32_t left = 0, top = 0, width = 0, height = 0;
-    bool scaled = false;       // drawn with ShowScaledImage (else 1:1)
-    bool fitted = false;       // shrunk by the fit ratio (else drawn at `zoomPercent`, or 1:1 in fit mode)
-    float scale = 1.0f;        // window pixels per image pixel, in single precision: the fit ratio or zoom / 100
-    int32_t zoomPercent = 100; // the zoom the frame is drawn at when not fitted (100 when drawn 1:1)
+    bool scaled = false;        // drawn with ShowScaledImage (else 1:1)
+    bool fitted = false;        // shrunk by the fit ratio (else drawn at `zoomPercent`, or 1:1 in fit mode)
+    float scale = 1.0f;         // window pixels per image pixel, in single precision: the fit ratio or zoom / 100
+    int32_t zoomPercent = 100;  // the zoom the frame is drawn at when not fitted (100 when drawn 1:1)
 };
 
 // Fit mode shrinks a frame larger than the item to fit (single precision, sizes truncated) and
@@ -35,8 +35,8 @@ ImagePlacement PlaceImage(const Edges& item, uint32_t imageWidth, uint32_t image
 // The ROI frame in window coordinates: the settings ROI, or the whole image when its width or
 // height is 0, from the item's top-left corner. Each edge is the item's edge plus the image
 // coordinate times the placement's single-precision scale, that product truncated toward zero.
-Edges RoiFrame(const Edges& item, const ImagePlacement& placement, int32_t offsetX, int32_t offsetY,
-               int32_t width, int32_t height, uint32_t imageWidth, uint32_t imageHeight);
+Edges RoiFrame(const Edges& item, const ImagePlacement& placement, int32_t offsetX, int32_t offsetY, int32_t width,
+               int32_t height, uint32_t imageWidth, uint32_t imageHeight);
 
 // The drag from `start` to `current` (window coordinates) in image pixels: each coordinate is
 // (point - item's top-left) * 100 / zoom in exact integer arithmetic, truncated toward zero; a

@@ -59,8 +59,10 @@ void CMotionDetectionModule::EditImageBinding(const QString& eventName, bool add
     if (CModule* core = workspace->FindModule(kCoreModule)) {
         if (CScriptEvent* event = core->FindEvent(eventName)) {
             QStringList& lines = event->Lines();
-            if (!add) lines.removeAll(line);
-            else if (!lines.contains(line)) lines.append(line);
+            if (!add)
+                lines.removeAll(line);
+            else if (!lines.contains(line))
+                lines.append(line);
         }
     }
     workspace->EndModuleAccess();

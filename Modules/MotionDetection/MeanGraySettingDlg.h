@@ -27,11 +27,11 @@ public:
 
     CMeanGraySettingDlg(CMotionDetectionModule* module, QWidget* parent);
 
-    void AddValue(double value, int series) override;   // the series is ignored
+    void AddValue(double value, int series) override;  // the series is ignored
     void ClearValues(int series) override;
     double GetThreshold(int series) override;
     void SetThreshold(double value, int series) override;
-    void EnableControls(bool enable) override;          // "Event When" only
+    void EnableControls(bool enable) override;  // "Event When" only
     void RefreshFromSettings() override;
     QList<double> Values(int) const override { return Fed.Values(0); }
 

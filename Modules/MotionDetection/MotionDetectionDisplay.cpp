@@ -43,8 +43,10 @@ void CMotionDetectionDisplay::ApplyDetectorSettings() {
     const int32_t mode = module_->MotionDetectionMode;
     Detector.SetMotionDetectionMode(mode);
     Detector.SetSolbelDetectionMode(module_->SolbelMode);
-    if (mode == Z_MOTION_ABS_DIFF) Detector.SetThresholdValue(module_->AbsDiffThreshold);
-    else if (mode == Z_MOTION_ADAPTIVE_EDGE) Detector.SetThresholdValue(module_->AdaptureThreshold);
+    if (mode == Z_MOTION_ABS_DIFF)
+        Detector.SetThresholdValue(module_->AbsDiffThreshold);
+    else if (mode == Z_MOTION_ADAPTIVE_EDGE)
+        Detector.SetThresholdValue(module_->AdaptureThreshold);
 }
 
 void CMotionDetectionDisplay::SetDetectorRoi(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -85,8 +87,8 @@ void CMotionDetectionDisplay::SetFitToWindow(uint8_t fit) { FitToWindow = fit !=
 
 bool CMotionDetectionDisplay::ProvidesImage() { return true; }
 
-QString CMotionDetectionDisplay::GetImageInfo(uint32_t& width, uint32_t& height, uint32_t& realDepth,
-                                              uint32_t& depth, uint32_t& bytes) {
+QString CMotionDetectionDisplay::GetImageInfo(uint32_t& width, uint32_t& height, uint32_t& realDepth, uint32_t& depth,
+                                              uint32_t& bytes) {
     const auto lock = worker_.LockFrame();
     const ZImage* frame = worker_.CurrentFrame();
     width = frame->GetImageWidth();
@@ -193,8 +195,10 @@ bool CMotionDetectionDisplay::OnLButtonUp(uint32_t, int32_t, int32_t) {
 
 void CMotionDetectionDisplay::FinishDrag() {
     const DragResult result = ResolveDrag(DragRect);
-    if (result.kind == DragResult::WholeImage) SetDetectorRoi(0, 0, 0, 0);
-    else if (result.kind == DragResult::Roi) SetDetectorRoi(result.x, result.y, result.width, result.height);
+    if (result.kind == DragResult::WholeImage)
+        SetDetectorRoi(0, 0, 0, 0);
+    else if (result.kind == DragResult::Roi)
+        SetDetectorRoi(result.x, result.y, result.width, result.height);
     // One drag defines one ROI; the user arms the next one.
     if (module_->RoiDialog != nullptr) module_->RoiDialog->DisarmDrag();
     RoiDragEnabled = false;

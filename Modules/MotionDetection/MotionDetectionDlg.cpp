@@ -53,10 +53,10 @@ CMotionDetectionDlg::CMotionDetectionDlg(CMotionDetectionModule* module) : Modul
     TargetList->setCurrentIndex(-1);
     AlgorithmList->addItems({QStringLiteral("Mean Gray Value"), QStringLiteral("Absolute Difference")});
     AlgorithmList->setCurrentIndex(0);
-    TriggerList->addItems({QStringLiteral("Not Selected"), QStringLiteral("Record Start"), QStringLiteral("Record Stop"),
-                           QStringLiteral("Pre/Post Continuous"), QStringLiteral("Pre/Post Once"),
-                           QStringLiteral("Mark Frame"), QStringLiteral("Record Start Once"),
-                           QStringLiteral("Record Stop Once"), QStringLiteral("Mark Frame Once")});
+    TriggerList->addItems(
+        {QStringLiteral("Not Selected"), QStringLiteral("Record Start"), QStringLiteral("Record Stop"),
+         QStringLiteral("Pre/Post Continuous"), QStringLiteral("Pre/Post Once"), QStringLiteral("Mark Frame"),
+         QStringLiteral("Record Start Once"), QStringLiteral("Record Stop Once"), QStringLiteral("Mark Frame Once")});
     TriggerList->setCurrentIndex(-1);
 
     SetDialogName(QStringLiteral("Motion Detection"));
@@ -183,16 +183,18 @@ void CMotionDetectionDlg::Relayout() {
     if (AlgorithmExpanded) {
         if (CArgSettingDlg* section = SectionFor(AlgorithmList->currentIndex()))
             h = PlaceBelow(section, IDC_ALGORITHM_MORE);
-        for (int id : {IDC_TRIGGER_LABEL, IDC_TRIGGER, IDC_TRIGGER_MORE, IDC_ROI_BUTTON, IDC_ROI_LABEL, IDC_TARGET_LABEL,
-                       IDC_TARGET})
+        for (int id : {IDC_TRIGGER_LABEL, IDC_TRIGGER, IDC_TRIGGER_MORE, IDC_ROI_BUTTON, IDC_ROI_LABEL,
+                       IDC_TARGET_LABEL, IDC_TARGET})
             MoveFromHome(id, h);
     }
     if (TriggerExpanded) {
         h += PlaceBelow(TriggerDialog, IDC_TRIGGER_MORE);
         for (int id : {IDC_ROI_BUTTON, IDC_ROI_LABEL, IDC_TARGET_LABEL, IDC_TARGET}) MoveFromHome(id, h);
     }
-    if (parentWidget() != nullptr) setGeometry(0, 0, InitialWidth, InitialHeight + h);
-    else resize(InitialWidth, InitialHeight + h);
+    if (parentWidget() != nullptr)
+        setGeometry(0, 0, InitialWidth, InitialHeight + h);
+    else
+        resize(InitialWidth, InitialHeight + h);
     update();
     // The host lays out its docking area again for the new size.
     CHostApplication* host = Module->GetHost();
@@ -240,8 +242,10 @@ void CMotionDetectionDlg::OnRoiButton() {
     CHostApplication* host = Module->GetHost();
     CMotionDetectionROIDlg* roiDialog = Module->RoiDialog;
     if (host != nullptr && roiDialog != nullptr) {
-        if (Module->RoiDialogShown) host->HideDockedDialog(roiDialog);
-        else host->ShowDockedDialog(roiDialog);
+        if (Module->RoiDialogShown)
+            host->HideDockedDialog(roiDialog);
+        else
+            host->ShowDockedDialog(roiDialog);
     }
     Module->RoiDialogShown = !Module->RoiDialogShown;
     RoiButton->setText(Module->RoiDialogShown ? kLess : kMore);

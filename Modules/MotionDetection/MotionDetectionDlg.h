@@ -47,8 +47,8 @@ public:
     };
     // The controls whose home rectangles HomeRects records, in its order.
     static constexpr std::array<uint16_t, 10> kHomeControls = {
-        IDC_ALGORITHM_LABEL, IDC_ALGORITHM,  IDC_ALGORITHM_MORE, IDC_TRIGGER_LABEL, IDC_TRIGGER,
-        IDC_TRIGGER_MORE,    IDC_ROI_LABEL,  IDC_ROI_BUTTON,     IDC_TARGET,        IDC_TARGET_LABEL,
+        IDC_ALGORITHM_LABEL, IDC_ALGORITHM, IDC_ALGORITHM_MORE, IDC_TRIGGER_LABEL, IDC_TRIGGER,
+        IDC_TRIGGER_MORE,    IDC_ROI_LABEL, IDC_ROI_BUTTON,     IDC_TARGET,        IDC_TARGET_LABEL,
     };
 
     // Builds the dialog from template 14500 (hidden, without a parent), then its five sections.
@@ -56,10 +56,10 @@ public:
     ~CMotionDetectionDlg() override;
 
     // All on the interface thread.
-    void RefreshFromModule();   // brings every control and section in line with the settings
-    void UpdateEnableState();   // the enabling rules; ends with Relayout
-    void Relayout();            // places the unfolded sections, resizes, asks the host to re-dock
-    void ResetLayout();         // hides the sections, puts the ten moving controls home
+    void RefreshFromModule();  // brings every control and section in line with the settings
+    void UpdateEnableState();  // the enabling rules; ends with Relayout
+    void Relayout();           // places the unfolded sections, resizes, asks the host to re-dock
+    void ResetLayout();        // hides the sections, puts the ten moving controls home
     // Puts `section` at x 0 right below the anchor control and shows it; its height.
     int PlaceBelow(QWidget* section, int anchorId);
 
@@ -90,7 +90,7 @@ public:
     bool AlgorithmExpanded = false;
     int32_t SourceIndex = 0;  // 0 "From Camera", 1 "From Sequence"
     bool TriggerExpanded = false;
-    int32_t InitialWidth = 0;   // client size right after the template was built
+    int32_t InitialWidth = 0;  // client size right after the template was built
     int32_t InitialHeight = 0;
     std::array<QRect, 10> HomeRects{};  // of kHomeControls, in client coordinates
 

@@ -18,8 +18,15 @@ public:
     // Posted (both parameters 0) when the ROI settings changed: the fields show them again.
     static constexpr uint32_t WM_REFRESH_ROI = platform::WM_USER + 3;
     enum : uint16_t {
-        IDC_OFFSET_X_LABEL = 14513, IDC_OFFSET_Y_LABEL = 14514, IDC_WIDTH_LABEL = 14515, IDC_HEIGHT_LABEL = 14516,
-        IDC_DRAG = 14563, IDC_OFFSET_X = 14564, IDC_OFFSET_Y = 14565, IDC_WIDTH = 14566, IDC_HEIGHT = 14567,
+        IDC_OFFSET_X_LABEL = 14513,
+        IDC_OFFSET_Y_LABEL = 14514,
+        IDC_WIDTH_LABEL = 14515,
+        IDC_HEIGHT_LABEL = 14516,
+        IDC_DRAG = 14563,
+        IDC_OFFSET_X = 14564,
+        IDC_OFFSET_Y = 14565,
+        IDC_WIDTH = 14566,
+        IDC_HEIGHT = 14567,
         IDC_APPLY = 14568,
     };
 

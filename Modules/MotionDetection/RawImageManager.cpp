@@ -134,15 +134,15 @@ bool CRawImageManager::SaveRawImageManagerToDisk(const QString& workspaceName) {
     QDir().mkpath(QFileInfo(path).path());
     platform::OutputDebugLine(path);
 
-    const ReferenceFileHeader header{Image->GetImageWidth(),    Image->GetImageHeight(), Image->GetImageBitDepthReal(),
-                                     Image->GetImageBitDepth(), Image->GetImageSizeBytes(), Image->GetImageFormat()};
+    const ReferenceFileHeader header{Image->GetImageWidth(),        Image->GetImageHeight(),
+                                     Image->GetImageBitDepthReal(), Image->GetImageBitDepth(),
+                                     Image->GetImageSizeBytes(),    Image->GetImageFormat()};
     const std::array<char, kHeaderBytes> headerBytes = EncodeHeader(header);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const qint64 pixelBytes = Image->GetImageSizeBytes();
     if (file.write(headerBytes.data(), kHeaderBytes) != kHeaderBytes ||
-        file.write(reinterpret_cast<const char*>(Image->GetRedChannel()), pixelBytes) != pixelBytes ||
-        !file.commit()) {
+        file.write(reinterpret_cast<const char*>(Image->GetRedChannel()), pixelBytes) != pixelBytes || !file.commit()) {
         file.cancelWriting();
         return false;
     }

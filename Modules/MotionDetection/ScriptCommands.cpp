@@ -28,8 +28,8 @@ void CMotionDetectionModule::CreateCommands() {
          "Motion  Detect in [PARAM].", "CVarImage", "image", "The image to Motion Detection."},
         {&QuerySaveCommand, CMD_QUERY_SAVE, "Query Save", "Set keep image to save", "Keep image at [PARAM].",
          "CVarBool", "keep", "Keep image to save."},
-        {&RecordStartCommand, CMD_RECORD_START, "Record Start", "Start to Record.", "Record Start.", nullptr,
-         nullptr, nullptr},
+        {&RecordStartCommand, CMD_RECORD_START, "Record Start", "Start to Record.", "Record Start.", nullptr, nullptr,
+         nullptr},
         {&RecordStopCommand, CMD_RECORD_STOP, "Record Stop", "Stop to Record.", "Record Stop.", nullptr, nullptr,
          nullptr},
     };
@@ -54,9 +54,15 @@ int32_t CMotionDetectionModule::GetEventCount() { return 3; }
 
 void CMotionDetectionModule::GetEventInfo(CEventBinding& record, int32_t index) {
     switch (index) {
-    case 0: record = {GetName() + QStringLiteral(":Query Save,save"), kCoreModule, QStringLiteral("On Query Save Image")}; break;
-    case 1: record = {GetName() + QStringLiteral(":Record Start"), kCoreModule, QStringLiteral("On Recording Started")}; break;
-    case 2: record = {GetName() + QStringLiteral(":Record Stop"), kCoreModule, QStringLiteral("On Stop Recording")}; break;
+    case 0:
+        record = {GetName() + QStringLiteral(":Query Save,save"), kCoreModule, QStringLiteral("On Query Save Image")};
+        break;
+    case 1:
+        record = {GetName() + QStringLiteral(":Record Start"), kCoreModule, QStringLiteral("On Recording Started")};
+        break;
+    case 2:
+        record = {GetName() + QStringLiteral(":Record Stop"), kCoreModule, QStringLiteral("On Stop Recording")};
+        break;
     default: record = CEventBinding{}; break;
     }
 }
@@ -91,8 +97,7 @@ bool CMotionDetectionModule::ExecuteCommand(int32_t commandId, const CParamList&
             if (type == TRIGGER_RECORD_START || type == TRIGGER_RECORD_START_ONCE) TriggerFired = false;
             return false;
         }
-        default:
-            return false;
+        default: return false;
         }
     } catch (...) {
         platform::OutputCaughtException("Motion Detection: command failed");

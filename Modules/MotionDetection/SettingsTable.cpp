@@ -55,8 +55,8 @@ const CSettingRow* FindSetting(const char16_t* name) {
 int32_t ToTenths(double percent) {
     const double tenths = std::trunc(percent * 10.0);
     if (!std::isfinite(tenths)) return 0;
-    const double clamped = std::clamp(tenths, double(std::numeric_limits<int32_t>::min()),
-                                      double(std::numeric_limits<uint32_t>::max()));
+    const double clamped =
+        std::clamp(tenths, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<uint32_t>::max()));
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(clamped)));
 }
 

@@ -14,10 +14,10 @@
 #include <variant>
 
 // The module field a setting lives in.
-using SettingField = std::variant<std::atomic<bool> CMotionDetectionModule::*,      // SETTING_BOOL
-                                  std::atomic<int32_t> CMotionDetectionModule::*,   // SETTING_INTEGER
-                                  std::atomic<double> CMotionDetectionModule::*,    // SETTING_PERCENT
-                                  std::atomic<uint32_t> CMotionDetectionModule::*>; // SETTING_COLOUR
+using SettingField = std::variant<std::atomic<bool> CMotionDetectionModule::*,       // SETTING_BOOL
+                                  std::atomic<int32_t> CMotionDetectionModule::*,    // SETTING_INTEGER
+                                  std::atomic<double> CMotionDetectionModule::*,     // SETTING_PERCENT
+                                  std::atomic<uint32_t> CMotionDetectionModule::*>;  // SETTING_COLOUR
 
 struct CSettingRow {
     CSettingDescription description;  // name, type, range, absent value

@@ -11,12 +11,12 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -125,11 +125,9 @@ int main(int argc, char** argv) {
         std::fputs(text.toLocal8Bit().constData(), stdout);
         return 0;
     }
-    case corvana::CommandLine::Command::Gui:
-        return RunGui(commandLine);
+    case corvana::CommandLine::Command::Gui: return RunGui(commandLine);
     case corvana::CommandLine::Command::Run:
-    case corvana::CommandLine::Command::Play:
-        return RunSession(commandLine.session);
+    case corvana::CommandLine::Command::Play: return RunSession(commandLine.session);
     }
     return 1;
 }

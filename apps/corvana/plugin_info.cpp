@@ -3,8 +3,8 @@
 
 #include <QString>
 
-#include <cstdio>
 #include <dlfcn.h>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     if (argc != 2) {

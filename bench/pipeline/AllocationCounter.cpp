@@ -36,8 +36,7 @@ void* NewOrThrow(size_t size) {
 
 void* AlignedNewOrThrow(size_t size, std::align_val_t alignment) {
     newCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* pointer = Counted(__libc_memalign(static_cast<size_t>(alignment), size != 0 ? size : 1)))
-        return pointer;
+    if (void* pointer = Counted(__libc_memalign(static_cast<size_t>(alignment), size != 0 ? size : 1))) return pointer;
     throw std::bad_alloc();
 }
 

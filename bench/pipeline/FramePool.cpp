@@ -2,9 +2,9 @@
 
 #include "zorvex/ZImage.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
-#include <unistd.h>
 
 namespace bench {
 

@@ -1,9 +1,9 @@
 #include "OtherLoad.h"
 
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace bench {
 

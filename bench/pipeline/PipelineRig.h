@@ -23,8 +23,8 @@ using Workspace = standin::Workspace;
 // A measure and the settings it runs with.
 struct MeasureSetup {
     const char* name;
-    int32_t mode;      // MotionDetectionMode
-    bool overlay;      // OverlayColor: the edge measures paint their edges into the frame
+    int32_t mode;  // MotionDetectionMode
+    bool overlay;  // OverlayColor: the edge measures paint their edges into the frame
 };
 
 class PipelineRig {

@@ -16,15 +16,15 @@
 #include "OtherLoad.h"
 #include "PipelineRig.h"
 
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -43,19 +43,15 @@ struct FrameSize {
 constexpr FrameSize kSizes[] = {{1920, 1080}, {3840, 2160}};
 
 constexpr MeasureSetup kMeasures[] = {
-    {"mean_gray", 0, false},
-    {"abs_diff_previous", 1, false},
-    {"edge", 2, false},
-    {"edge_overlay", 2, true},
-    {"adaptive_edge", 3, false},
-    {"adaptive_edge_overlay", 3, true},
+    {"mean_gray", 0, false},   {"abs_diff_previous", 1, false}, {"edge", 2, false},
+    {"edge_overlay", 2, true}, {"adaptive_edge", 3, false},     {"adaptive_edge_overlay", 3, true},
 };
 
 constexpr auto kFedWarmUp = std::chrono::milliseconds(500);
 constexpr auto kFedWindow = std::chrono::seconds(2);
 constexpr auto kPacedPeriod = std::chrono::microseconds(16667);  // 60 frames a second
-constexpr int kPacedFrames = 120;                                 // two seconds
-constexpr int kWarmUpFrames = 4;                                  // first frames size the buffers
+constexpr int kPacedFrames = 120;                                // two seconds
+constexpr int kWarmUpFrames = 4;                                 // first frames size the buffers
 constexpr int kAllocationFrames = 60;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -203,8 +199,7 @@ void Latency(benchmark::State& state, MeasureSetup setup, FrameSize size) {
 }
 
 std::string RowName(const char* kind, FrameSize size, const MeasureSetup& setup) {
-    return std::string(kind) + "/" + std::to_string(size.width) + "x" + std::to_string(size.height) + "/" +
-           setup.name;
+    return std::string(kind) + "/" + std::to_string(size.width) + "x" + std::to_string(size.height) + "/" + setup.name;
 }
 
 // Size by size, so each frame pool is built once.
@@ -212,16 +207,22 @@ void RegisterAll() {
     for (const FrameSize& size : kSizes) {
         for (const MeasureSetup& setup : kMeasures)
             benchmark::RegisterBenchmark(RowName("Fed", size, setup).c_str(), Fed, setup, size)
-                ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
         for (const MeasureSetup& setup : kMeasures)
             benchmark::RegisterBenchmark(RowName("Paced60", size, setup).c_str(), Paced60, setup, size)
-                ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
         for (const MeasureSetup& setup : kMeasures)
             benchmark::RegisterBenchmark(RowName("Allocations", size, setup).c_str(), Allocations, setup, size)
-                ->Iterations(kAllocationFrames)->Unit(benchmark::kMillisecond);
+                ->Iterations(kAllocationFrames)
+                ->Unit(benchmark::kMillisecond);
         for (const MeasureSetup& setup : kMeasures)
             benchmark::RegisterBenchmark(RowName("Latency", size, setup).c_str(), Latency, setup, size)
-                ->UseManualTime()->Unit(benchmark::kMillisecond);
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     }
 }
 

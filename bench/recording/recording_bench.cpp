@@ -92,8 +92,10 @@ int main(int argc, char** argv) {
     QString diskFolder = QDir::tempPath();
     const QStringList arguments = application.arguments();
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == "--frames") frames = std::max(1, arguments[i + 1].toInt());
-        else if (arguments[i] == "--folder") diskFolder = arguments[i + 1];
+        if (arguments[i] == "--frames")
+            frames = std::max(1, arguments[i + 1].toInt());
+        else if (arguments[i] == "--folder")
+            diskFolder = arguments[i + 1];
     }
     QTemporaryDir shm(QStringLiteral("/dev/shm/recording-bench-XXXXXX"));
     QTemporaryDir disk(QDir(diskFolder).filePath(QStringLiteral("recording-bench-XXXXXX")));

@@ -39,8 +39,9 @@ struct BenchModule : CModule {
         auto* event = new CScriptEvent(QStringLiteral("On Image Captured"), QString(), 0, this);
         event->AddParamInfo(CParamInfo(QStringLiteral("CVarImage"), QStringLiteral("image"), QString()));
         event->AddParamInfo(CParamInfo(QStringLiteral("CVarBool"), QStringLiteral("save"), QString()));
-        event->Lines() = QStringList{QStringLiteral("Bench:Motion Detect,image"), QStringLiteral("Bench:Query Save,save"),
-                                     QStringLiteral("Camera 1:Bench:Record Start")};
+        event->Lines() =
+            QStringList{QStringLiteral("Bench:Motion Detect,image"), QStringLiteral("Bench:Query Save,save"),
+                        QStringLiteral("Camera 1:Bench:Record Start")};
         AddScript(event);
         return event;
     }

@@ -112,10 +112,13 @@ int main(int argc, char** argv) {
         realB.StopRecording();  // locally, for the next trigger
     }
     std::sort(millis.begin(), millis.end());
-    const auto at = [&](double q) { return millis[std::min(millis.size() - 1, static_cast<size_t>(q * millis.size()))]; };
-    std::printf("site trigger-to-recording-start over loopback, %d triggers: median %.2f ms, p99 %.2f ms, max %.2f ms "
-                "(goal: p99 < 50 ms)\n",
-                triggers, at(0.5), at(0.99), millis.back());
+    const auto at = [&](double q) {
+        return millis[std::min(millis.size() - 1, static_cast<size_t>(q * millis.size()))];
+    };
+    std::printf(
+        "site trigger-to-recording-start over loopback, %d triggers: median %.2f ms, p99 %.2f ms, max %.2f ms "
+        "(goal: p99 < 50 ms)\n",
+        triggers, at(0.5), at(0.99), millis.back());
     a.Stop();
     b.Stop();
     realB.FinishRecording();

@@ -25,6 +25,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sched.h>
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -34,8 +36,6 @@ extern "C" {
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <sched.h>
-#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -131,8 +131,15 @@ Measure ReadWithSource(const std::string& path, corvana::VideoOptions options) {
 }
 
 bool MakeClip(const Clip& clip, const QString& path, double seconds) {
-    QStringList arguments{"-v", "error", "-y", "-f", "lavfi", "-i",
-                          QStringLiteral("testsrc2=size=%1:rate=30").arg(clip.size), "-t", QString::number(seconds)};
+    QStringList arguments{"-v",
+                          "error",
+                          "-y",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          QStringLiteral("testsrc2=size=%1:rate=30").arg(clip.size),
+                          "-t",
+                          QString::number(seconds)};
     arguments += QString::fromUtf8(clip.encoding).split(' ');
     arguments += path;
     QProcess process;
@@ -184,10 +191,14 @@ int main(int argc, char** argv) {
     QString only, corvana;
     const QStringList arguments = application.arguments();
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == "--seconds") seconds = arguments[i + 1].toDouble();
-        else if (arguments[i] == "--repeats") repeats = std::max(1, arguments[i + 1].toInt());
-        else if (arguments[i] == "--only") only = arguments[i + 1];
-        else if (arguments[i] == "--corvana") corvana = arguments[i + 1];
+        if (arguments[i] == "--seconds")
+            seconds = arguments[i + 1].toDouble();
+        else if (arguments[i] == "--repeats")
+            repeats = std::max(1, arguments[i + 1].toInt());
+        else if (arguments[i] == "--only")
+            only = arguments[i + 1];
+        else if (arguments[i] == "--corvana")
+            corvana = arguments[i + 1];
     }
     if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) {
         std::fprintf(stderr, "source_bench: FFmpeg's command-line tool is needed to make the clips\n");

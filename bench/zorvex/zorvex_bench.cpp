@@ -194,7 +194,8 @@ constexpr double kThreshold = 30.0 * 255 / 100;
 
 // The edge mask as OpenCV's pipeline builds it: Sobel dx and/or dy, absolute values scaled by the
 // kernel gain, their sum, a threshold.
-void OpenCvEdges(const cv::Mat& gray, int32_t mode, cv::Mat& dx, cv::Mat& dy, cv::Mat& ax, cv::Mat& ay, cv::Mat& edges) {
+void OpenCvEdges(const cv::Mat& gray, int32_t mode, cv::Mat& dx, cv::Mat& dy, cv::Mat& ax, cv::Mat& ay,
+                 cv::Mat& edges) {
     if (mode == Z_SOBEL_VERTICAL || mode == Z_SOBEL_BOTH) cv::Sobel(gray, dx, CV_16S, 1, 0, 3);
     if (mode == Z_SOBEL_HORIZONTAL || mode == Z_SOBEL_BOTH) cv::Sobel(gray, dy, CV_16S, 0, 1, 3);
     const double scale = mode == Z_SOBEL_BOTH ? 0.125 : 0.25;
@@ -274,9 +275,14 @@ public:
         std::printf("\nTime ratios (fastest of the repetitions, CPU time):\n");
         std::printf("%-34s %12s %12s %12s\n", "measure", "640x480", "1920x1080", "3840x2160");
         const std::pair<const char*, const char*> rows[] = {
-            {"Gray", "OpenCV"},           {"Mean", "OpenCV"},           {"AbsDiff", "OpenCV"},
-            {"EdgeVertical", "OpenCV"},   {"EdgeHorizontal", "OpenCV"}, {"EdgeBoth", "OpenCV"},
-            {"AdaptiveEdgeBoth", "OpenCV"}, {"GrayAbsDiffPair", "Memcpy"},
+            {"Gray", "OpenCV"},
+            {"Mean", "OpenCV"},
+            {"AbsDiff", "OpenCV"},
+            {"EdgeVertical", "OpenCV"},
+            {"EdgeHorizontal", "OpenCV"},
+            {"EdgeBoth", "OpenCV"},
+            {"AdaptiveEdgeBoth", "OpenCV"},
+            {"GrayAbsDiffPair", "Memcpy"},
         };
         for (const auto& [measure, against] : rows) {
             char label[64];
@@ -285,8 +291,10 @@ public:
             for (const Size& size : kSizes) {
                 const auto ours = best_.find(Name(measure, "Zorvex", size));
                 const auto theirs = best_.find(Name(measure, against, size));
-                if (ours == best_.end() || theirs == best_.end()) std::printf(" %12s", "-");
-                else std::printf(" %12.3f", ours->second / theirs->second);
+                if (ours == best_.end() || theirs == best_.end())
+                    std::printf(" %12s", "-");
+                else
+                    std::printf(" %12.3f", ours->second / theirs->second);
             }
             std::printf("\n");
         }

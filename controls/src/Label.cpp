@@ -297,7 +297,8 @@ void CLabel::Draw(QPainter& painter, const QRect& client) {
     const QRect area = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
     painter.setFont(labelFont);
     const int flags = static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
-    const QColor color = isEnabled() ? ui::ToQColor(textColor) : palette().color(QPalette::Disabled, QPalette::WindowText);
+    const QColor color =
+        isEnabled() ? ui::ToQColor(textColor) : palette().color(QPalette::Disabled, QPalette::WindowText);
 
     painter.save();
     QRect textRect = area;

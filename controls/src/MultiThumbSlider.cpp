@@ -54,9 +54,7 @@ CMultiThumbSlider::~CMultiThumbSlider() {
     colors.clear();
 }
 
-QSize CMultiThumbSlider::sizeHint() const {
-    return orientation() == Qt::Vertical ? QSize(56, 160) : QSize(160, 48);
-}
+QSize CMultiThumbSlider::sizeHint() const { return orientation() == Qt::Vertical ? QSize(56, 160) : QSize(160, 48); }
 
 QSize CMultiThumbSlider::minimumSizeHint() const {
     return orientation() == Qt::Vertical ? QSize(40, 60) : QSize(60, 36);
@@ -178,7 +176,8 @@ Edges CMultiThumbSlider::Channel() const {
     const QPoint atEnd = Center(style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this));
     const Edges grooveEdges = Edges::FromQRect(groove);
     if (orientation() == Qt::Horizontal)
-        return {std::min(atStart.x(), atEnd.x()), grooveEdges.top, std::max(atStart.x(), atEnd.x()), grooveEdges.bottom};
+        return {std::min(atStart.x(), atEnd.x()), grooveEdges.top, std::max(atStart.x(), atEnd.x()),
+                grooveEdges.bottom};
     return {grooveEdges.left, std::min(atStart.y(), atEnd.y()), grooveEdges.right, std::max(atStart.y(), atEnd.y())};
 }
 
@@ -224,12 +223,14 @@ void CMultiThumbSlider::LayOutThumb(CThumb& thumb) const {
     const int h = metrics.height();
     if (vertical) {
         const int top = pixel - h / 2;
-        thumb.Rects[2] = handle.left >= width() - handle.right ? Edges{handle.left - 1 - w, top, handle.left - 1, top + h}
-                                                              : Edges{handle.right + 1, top, handle.right + 1 + w, top + h};
+        thumb.Rects[2] = handle.left >= width() - handle.right
+                             ? Edges{handle.left - 1 - w, top, handle.left - 1, top + h}
+                             : Edges{handle.right + 1, top, handle.right + 1 + w, top + h};
     } else {
         const int left = pixel - w / 2;
-        thumb.Rects[2] = handle.top >= height() - handle.bottom ? Edges{left, handle.top - h, left + w, handle.top}
-                                                               : Edges{left, handle.bottom, left + w, handle.bottom + h};
+        thumb.Rects[2] = handle.top >= height() - handle.bottom
+                             ? Edges{left, handle.top - h, left + w, handle.top}
+                             : Edges{left, handle.bottom, left + w, handle.bottom + h};
     }
 }
 

@@ -20,9 +20,7 @@ int DigitsOf(double bound) {
 
 Edges PlotRectForClient(int cx, int cy) { return {10 + 4, 12 - 4, cx - 10 + 4, cy - 12 - 4}; }
 
-int BoundLabelDigits(double minValue, double maxValue) {
-    return std::max(DigitsOf(maxValue), DigitsOf(minValue));
-}
+int BoundLabelDigits(double minValue, double maxValue) { return std::max(DigitsOf(maxValue), DigitsOf(minValue)); }
 
 int BoundLabelWidth(double minValue, double maxValue, int precision) {
     return (BoundLabelDigits(minValue, maxValue) + std::clamp(precision, 0, 17) + 4) * 6;

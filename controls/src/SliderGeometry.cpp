@@ -6,8 +6,9 @@
 namespace controls::slider {
 
 Track TrackOfChannel(const Edges& channel, bool vertical, bool reversed) {
-    if (!vertical) return reversed ? Track{channel.right, channel.left - channel.right}
-                                   : Track{channel.left, channel.right - channel.left};
+    if (!vertical)
+        return reversed ? Track{channel.right, channel.left - channel.right}
+                        : Track{channel.left, channel.right - channel.left};
     return reversed ? Track{channel.top, channel.bottom - channel.top}
                     : Track{channel.bottom, channel.top - channel.bottom};
 }

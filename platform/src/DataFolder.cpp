@@ -4,8 +4,6 @@
 
 namespace platform {
 
-QString UserDataFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-}
+QString UserDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
 
 }  // namespace platform

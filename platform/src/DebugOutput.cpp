@@ -28,8 +28,10 @@ void DefaultSink(const QString& line) {
 void OutputDebugLine(const QString& line) {
     std::lock_guard lock(SinkMutex());
     try {
-        if (Sink()) Sink()(line);
-        else DefaultSink(line);
+        if (Sink())
+            Sink()(line);
+        else
+            DefaultSink(line);
     } catch (...) {
         // A diagnostic must never take its caller down.
     }

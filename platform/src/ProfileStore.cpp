@@ -97,7 +97,8 @@ bool CSettingsProfileStore::WriteProfileNumber(const QString& section, const QSt
     return Commit();
 }
 
-QString CSettingsProfileStore::GetProfileText(const QString& section, const QString& entry, const QString& defaultValue) {
+QString CSettingsProfileStore::GetProfileText(const QString& section, const QString& entry,
+                                              const QString& defaultValue) {
     std::lock_guard lock(mutex_);
     const QVariant value = settings_->value(KeyOf(section, entry));
     if (!value.isValid()) return defaultValue;

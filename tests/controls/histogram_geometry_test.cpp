@@ -21,12 +21,9 @@ TEST(HistogramGeometry, GridOfSmallOrDegenerateFullScalesEnds) {
         size_t lines;
     };
     const Row rows[] = {
-        {"below 4: step 1", 3.5, 4},
-        {"below 1: one line at 0", 0.5, 1},
-        {"zero: no grid", 0.0, 0},
-        {"negative: no grid", -100.0, 0},
-        {"NaN: no grid", std::nan(""), 0},
-        {"infinite: no grid", std::numeric_limits<double>::infinity(), 0},
+        {"below 4: step 1", 3.5, 4},       {"below 1: one line at 0", 0.5, 1},
+        {"zero: no grid", 0.0, 0},         {"negative: no grid", -100.0, 0},
+        {"NaN: no grid", std::nan(""), 0}, {"infinite: no grid", std::numeric_limits<double>::infinity(), 0},
         {"huge: five lines", 1e12, 5},
     };
     for (const Row& row : rows) EXPECT_EQ(histogram::GridRows(row.fullScale, 100, 98).size(), row.lines) << row.name;

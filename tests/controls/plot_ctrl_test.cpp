@@ -92,7 +92,8 @@ TEST_F(PlotCtrlTest, SecondYLabelIsRightOfTheFirstByItsHeightAndTwo) {
                            QFont f(QStringLiteral("Arial"));
                            f.setPixelSize(12);
                            return f;
-                       }()).height();
+                       }())
+                           .height();
     EXPECT_GE(yellowFirst, 4);
     EXPECT_LT(yellowLast, 4 + height);
     EXPECT_GE(cyanFirst, 4 + height + 2);

@@ -31,7 +31,7 @@ TEST(SliderGeometry, RoundToDecimalsRoundsHalvesUp) {
         float rounded;
     };
     const Row rows[] = {
-        {42.04f, 1, 42.0f}, {42.06f, 1, 42.1f}, {-0.04f, 1, 0.0f}, {-0.06f, 1, -0.1f},
+        {42.04f, 1, 42.0f},  {42.06f, 1, 42.1f},  {-0.04f, 1, 0.0f}, {-0.06f, 1, -0.1f},
         {99.96f, 1, 100.0f}, {12.345f, 0, 12.0f}, {12.5f, 0, 13.0f}, {0.125f, 2, 0.13f},
     };
     for (const Row& row : rows)

@@ -1,10 +1,10 @@
 #include "platform/ProfileStore.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using platform::CSettingsProfileStore;
 
@@ -20,7 +20,10 @@ protected:
 
 TEST_F(ProfileStoreTest, NumbersRoundTripAcrossInstances) {
     const QString section = QStringLiteral("Setups\\Camera 1\\Motion Detection");
-    struct Row { const char* name; int32_t value; };
+    struct Row {
+        const char* name;
+        int32_t value;
+    };
     const Row rows[] = {{"zero", 0}, {"one", 1}, {"negative", -1}, {"min", INT32_MIN}, {"max", INT32_MAX}};
     {
         CSettingsProfileStore store(File());
@@ -111,7 +114,10 @@ TEST_F(ProfileStoreTest, DeletingTheWholeStoreIsRefused) {
 }
 
 TEST_F(ProfileStoreTest, EveryCharacterButTheBackslashRoundTripsInKeyAndValueNames) {
-    struct Row { const char* name; QString text; };
+    struct Row {
+        const char* name;
+        QString text;
+    };
     const Row rows[] = {
         {"slash", "Motion/On"},
         {"leading and trailing slashes", "/both/"},

@@ -1,9 +1,9 @@
 #include "platform/WindowMessages.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QObject>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
@@ -17,7 +17,12 @@ namespace {
 
 class Receiver : public QObject {
 public:
-    struct Received { uint32_t message; uintptr_t wParam; intptr_t lParam; QThread* thread; };
+    struct Received {
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+        QThread* thread;
+    };
     std::vector<Received> received;
 
 protected:

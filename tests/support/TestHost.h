@@ -25,7 +25,6 @@
 
 namespace standin {
 
-
 class Workspace final : public NullWorkspace {
 public:
     Workspace(const QString& name, CSetupManager* manager) : name_(name), manager_(manager) {

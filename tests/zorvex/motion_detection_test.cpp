@@ -41,14 +41,14 @@ struct Roi {
 // ROIs that touch each border of a width x height image, stick out of it, or cover it all.
 std::vector<Roi> RoisFor(int32_t width, int32_t height) {
     return {
-        {0, 0, 0, 0},                             // whole image
-        {-3, -2, 4, 3},                           // top-left corner, partly outside
-        {width - 2, height - 2, 5, 5},            // bottom-right corner, partly outside
-        {0, 0, width, 1},                         // top row
-        {0, height - 1, width, 1},                // bottom row
-        {0, 0, 1, height},                        // left column
-        {width / 2, 1, width, height},            // right part
-        {-10, -10, width + 20, height + 20},      // larger than the image
+        {0, 0, 0, 0},                         // whole image
+        {-3, -2, 4, 3},                       // top-left corner, partly outside
+        {width - 2, height - 2, 5, 5},        // bottom-right corner, partly outside
+        {0, 0, width, 1},                     // top row
+        {0, height - 1, width, 1},            // bottom row
+        {0, 0, 1, height},                    // left column
+        {width / 2, 1, width, height},        // right part
+        {-10, -10, width + 20, height + 20},  // larger than the image
     };
 }
 
@@ -66,9 +66,9 @@ void ForEachCase(const std::function<void(const ZImage&, const ZImage&, Roi, ZRe
                 for (const Roi& roi : RoisFor(static_cast<int32_t>(width), static_cast<int32_t>(height))) {
                     const ZRect area = ZClipRoi(roi.x, roi.y, roi.w, roi.h, width, height);
                     if (area.Empty()) continue;
-                    SCOPED_TRACE(::testing::Message() << "real depth " << depth.real << ", " << width << "x" << height
-                                                      << ", ROI " << roi.x << "," << roi.y << "," << roi.w << ","
-                                                      << roi.h);
+                    SCOPED_TRACE(::testing::Message()
+                                 << "real depth " << depth.real << ", " << width << "x" << height << ", ROI " << roi.x
+                                 << "," << roi.y << "," << roi.w << "," << roi.h);
                     check(*a, *b, roi, area);
                     if (::testing::Test::HasFailure()) return;
                 }
@@ -453,7 +453,8 @@ TEST(ZMotionDetection, OverlayPaintsTheColourInEachFormat) {
         ASSERT_TRUE(d.OverlayImage(target.get(), mask.get(), 10, 200, 30));
         const size_t bpp = target->GetBytesPerPixel();
         std::vector<uint8_t> expected(bpp, 7);
-        for (const std::vector<uint8_t>& pixel : {row.painted, row.painted}) expected.insert(expected.end(), pixel.begin(), pixel.end());
+        for (const std::vector<uint8_t>& pixel : {row.painted, row.painted})
+            expected.insert(expected.end(), pixel.begin(), pixel.end());
         EXPECT_EQ(Pixels(*target), expected);
     }
 }
@@ -480,28 +481,59 @@ TEST(ZMotionDetection, MeasuresFailOnUnusableInput) {
         {"mean of an empty image", [&](ZMotionDetection& d) { return d.MeanGrayDetect(empty.get(), v); }},
         {"mean of a colour image", [&](ZMotionDetection& d) { return d.MeanGrayDetect(colour.get(), v); }},
         {"abs diff, other width", [&](ZMotionDetection& d) { return d.AbsDiffDetect(gray.get(), wider.get(), v, l); }},
-        {"abs diff, other height", [&](ZMotionDetection& d) { return d.AbsDiffDetect(gray.get(), taller.get(), v, l); }},
-        {"abs diff, other format", [&](ZMotionDetection& d) { return d.AbsDiffDetect(gray.get(), deep12.get(), v, l); }},
-        {"abs diff, other real depth", [&](ZMotionDetection& d) { return d.AbsDiffDetect(deep12.get(), deep10.get(), v, l); }},
+        {"abs diff, other height",
+         [&](ZMotionDetection& d) { return d.AbsDiffDetect(gray.get(), taller.get(), v, l); }},
+        {"abs diff, other format",
+         [&](ZMotionDetection& d) { return d.AbsDiffDetect(gray.get(), deep12.get(), v, l); }},
+        {"abs diff, other real depth",
+         [&](ZMotionDetection& d) { return d.AbsDiffDetect(deep12.get(), deep10.get(), v, l); }},
         {"abs diff, null reference", [&](ZMotionDetection& d) { return d.AbsDiffDetect(gray.get(), nullptr, v, l); }},
-        {"abs diff, empty reference", [&](ZMotionDetection& d) { return d.AbsDiffDetect(gray.get(), empty.get(), v, l); }},
+        {"abs diff, empty reference",
+         [&](ZMotionDetection& d) { return d.AbsDiffDetect(gray.get(), empty.get(), v, l); }},
         {"edge of a colour image", [&](ZMotionDetection& d) { return d.EdgeDetect(colour.get(), v); }},
-        {"edge with an unknown Sobel mode", [&](ZMotionDetection& d) { d.SetSolbelDetectionMode(3); return d.EdgeDetect(gray.get(), v); }},
+        {"edge with an unknown Sobel mode",
+         [&](ZMotionDetection& d) {
+             d.SetSolbelDetectionMode(3);
+             return d.EdgeDetect(gray.get(), v);
+         }},
         {"edge mask onto its own input", [&](ZMotionDetection& d) { return d.EdgeDetect(gray.get(), gray.get(), v); }},
-        {"adaptive, null background", [&](ZMotionDetection& d) { return d.AdaptiveEdgeDetect(gray.get(), nullptr, v); }},
+        {"adaptive, null background",
+         [&](ZMotionDetection& d) { return d.AdaptiveEdgeDetect(gray.get(), nullptr, v); }},
         {"adaptive, other size", [&](ZMotionDetection& d) { return d.AdaptiveEdgeDetect(gray.get(), wider.get(), v); }},
-        {"adaptive mask onto the background", [&](ZMotionDetection& d) { return d.AdaptiveEdgeDetect(gray.get(), other.get(), other.get(), v); }},
-        {"move towards, other size", [&](ZMotionDetection& d) { return d.MoveTowards(gray.get(), wider.get(), out.get()); }},
-        {"move towards, null out", [&](ZMotionDetection& d) { return d.MoveTowards(gray.get(), other.get(), nullptr); }},
-        {"overlay, mask of another size", [&](ZMotionDetection& d) { return d.OverlayImage(colour.get(), wider.get(), 1, 2, 3); }},
-        {"overlay, colour mask", [&](ZMotionDetection& d) { return d.OverlayImage(gray.get(), colour.get(), 1, 2, 3); }},
+        {"adaptive mask onto the background",
+         [&](ZMotionDetection& d) { return d.AdaptiveEdgeDetect(gray.get(), other.get(), other.get(), v); }},
+        {"move towards, other size",
+         [&](ZMotionDetection& d) { return d.MoveTowards(gray.get(), wider.get(), out.get()); }},
+        {"move towards, null out",
+         [&](ZMotionDetection& d) { return d.MoveTowards(gray.get(), other.get(), nullptr); }},
+        {"overlay, mask of another size",
+         [&](ZMotionDetection& d) { return d.OverlayImage(colour.get(), wider.get(), 1, 2, 3); }},
+        {"overlay, colour mask",
+         [&](ZMotionDetection& d) { return d.OverlayImage(gray.get(), colour.get(), 1, 2, 3); }},
         {"gray of null", [&](ZMotionDetection& d) { return d.ConvertToGray(nullptr, out.get()); }},
         {"gray of an empty image", [&](ZMotionDetection& d) { return d.ConvertToGray(empty.get(), out.get()); }},
-        {"gray of colour onto itself", [&](ZMotionDetection& d) { return d.ConvertToGray(colour.get(), colour.get()); }},
-        {"mean, ROI wholly outside", [&](ZMotionDetection& d) { d.SetRoi(8, 0, 4, 4); return d.MeanGrayDetect(gray.get(), v); }},
-        {"abs diff, ROI wholly outside", [&](ZMotionDetection& d) { d.SetRoi(-9, -9, 5, 5); return d.AbsDiffDetect(gray.get(), other.get(), v, l); }},
-        {"edge, ROI wholly outside", [&](ZMotionDetection& d) { d.SetRoi(0, 20, 4, 4); return d.EdgeDetect(gray.get(), v); }},
-        {"adaptive, ROI with negative width", [&](ZMotionDetection& d) { d.SetRoi(4, 4, -2, 2); return d.AdaptiveEdgeDetect(gray.get(), other.get(), v); }},
+        {"gray of colour onto itself",
+         [&](ZMotionDetection& d) { return d.ConvertToGray(colour.get(), colour.get()); }},
+        {"mean, ROI wholly outside",
+         [&](ZMotionDetection& d) {
+             d.SetRoi(8, 0, 4, 4);
+             return d.MeanGrayDetect(gray.get(), v);
+         }},
+        {"abs diff, ROI wholly outside",
+         [&](ZMotionDetection& d) {
+             d.SetRoi(-9, -9, 5, 5);
+             return d.AbsDiffDetect(gray.get(), other.get(), v, l);
+         }},
+        {"edge, ROI wholly outside",
+         [&](ZMotionDetection& d) {
+             d.SetRoi(0, 20, 4, 4);
+             return d.EdgeDetect(gray.get(), v);
+         }},
+        {"adaptive, ROI with negative width",
+         [&](ZMotionDetection& d) {
+             d.SetRoi(4, 4, -2, 2);
+             return d.AdaptiveEdgeDetect(gray.get(), other.get(), v);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -15,8 +15,8 @@ TEST(CompareTimestamps, OrdersBySecondsThenMillisecondsThenMicroseconds) {
         int expected;
     };
     const Row rows[] = {
-        {{10, 0, 0}, {10, 0, 0}, 0},     {{9, 999, 999}, {10, 0, 0}, -1}, {{10, 1, 0}, {10, 0, 999}, 1},
-        {{10, 5, 3}, {10, 5, 4}, -1},    {{-1, 0, 0}, {0, 0, 0}, -1},     {{2147483647, 0, 0}, {-2147483647 - 1, 0, 0}, 1},
+        {{10, 0, 0}, {10, 0, 0}, 0},  {{9, 999, 999}, {10, 0, 0}, -1}, {{10, 1, 0}, {10, 0, 999}, 1},
+        {{10, 5, 3}, {10, 5, 4}, -1}, {{-1, 0, 0}, {0, 0, 0}, -1},     {{2147483647, 0, 0}, {-2147483647 - 1, 0, 0}, 1},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(CompareTimestamps(r.a.s, r.a.ms, r.a.us, r.b.s, r.b.ms, r.b.us), r.expected)

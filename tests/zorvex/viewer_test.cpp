@@ -1,9 +1,9 @@
 #include "ZImageTestSupport.h"
 #include "zorvex/ZViewer.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include <vector>
 

@@ -119,9 +119,12 @@ ZORVEX_INLINE Gradient<T> Magnitude(const T* r0, const T* r1, const T* r2, ptrdi
     using G = Gradient<T>;
     const auto gx = static_cast<G>((r0[x + 1] + 2 * r1[x + 1] + r2[x + 1]) - (r0[x - 1] + 2 * r1[x - 1] + r2[x - 1]));
     const auto gy = static_cast<G>((r2[x - 1] + 2 * r2[x] + r2[x + 1]) - (r0[x - 1] + 2 * r0[x] + r0[x + 1]));
-    if constexpr (Mode == 0) return static_cast<G>(std::abs(gx));
-    else if constexpr (Mode == 1) return static_cast<G>(std::abs(gy));
-    else return static_cast<G>(std::abs(gx) + std::abs(gy));
+    if constexpr (Mode == 0)
+        return static_cast<G>(std::abs(gx));
+    else if constexpr (Mode == 1)
+        return static_cast<G>(std::abs(gy));
+    else
+        return static_cast<G>(std::abs(gx) + std::abs(gy));
 }
 
 // Counts as wide as the gradients keep the Sobel loop in one lane width.
@@ -169,7 +172,8 @@ ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t wideThreshold, Ma
         const T* const br[3] = {b.Row(y) - b.stride, b.Row(y), b.Row(y) + b.stride};
         uint8_t* m = WithMask ? mask.Row(y) : nullptr;
         size_t x = 0;
-        for (; x + kBlock <= f.width; x += kBlock) total += SobelBlock<Mode, Adaptive, WithMask>(fr, br, x, x, threshold, m);
+        for (; x + kBlock <= f.width; x += kBlock)
+            total += SobelBlock<Mode, Adaptive, WithMask>(fr, br, x, x, threshold, m);
         if (x == f.width) continue;
         if (f.width >= kBlock) {
             // The last block ends at the row's end; it counts only the pixels not yet counted.

@@ -10,15 +10,12 @@ constexpr uint64_t kMaxBytes = uint64_t{1} << 31;
 
 bool DepthsFit(uint32_t format, uint32_t bitDepth, uint32_t bitDepthReal) {
     switch (format) {
-    case Z_FORMAT_MONO16:
-        return bitDepth == 16 && bitDepthReal >= 9 && bitDepthReal <= 16;
+    case Z_FORMAT_MONO16: return bitDepth == 16 && bitDepthReal >= 9 && bitDepthReal <= 16;
     case Z_FORMAT_MONO8:
     case Z_FORMAT_BGR24:
     case Z_FORMAT_RGB24:
-    case Z_FORMAT_BGRA32:
-        return bitDepth == 8 && bitDepthReal == 8;
-    default:
-        return false;
+    case Z_FORMAT_BGRA32: return bitDepth == 8 && bitDepthReal == 8;
+    default: return false;
     }
 }
 }  // namespace

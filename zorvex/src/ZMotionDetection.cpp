@@ -100,9 +100,9 @@ uint64_t SobelOver(const ZImage* gray, const ZImage* background, ZImage* mask, Z
         if (background == nullptr) return k::SobelCount(f, mode, threshold);
         return k::AdaptiveSobelCount(f, ViewOf<T>(background, inner), mode, threshold);
     }
-    const k::MaskView m{mask->GetRedChannel() + static_cast<size_t>(inner.y) * gray->GetImageWidth() +
-                            static_cast<size_t>(inner.x),
-                        gray->GetImageWidth()};
+    const k::MaskView m{
+        mask->GetRedChannel() + static_cast<size_t>(inner.y) * gray->GetImageWidth() + static_cast<size_t>(inner.x),
+        gray->GetImageWidth()};
     if (background == nullptr) return k::SobelMask(f, mode, threshold, m);
     return k::AdaptiveSobelMask(f, ViewOf<T>(background, inner), mode, threshold, m);
 }
@@ -158,9 +158,8 @@ ZRect ZClipRoi(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t imageWidth, 
 // makes it even again; a reader retries while the version is odd or has changed.
 void ZMotionDetection::SetRoi(int32_t x, int32_t y, int32_t w, int32_t h) {
     uint32_t version = roiVersion_.load(std::memory_order_relaxed);
-    while ((version & 1) != 0 ||
-           !roiVersion_.compare_exchange_weak(version, version + 1, std::memory_order_acquire,
-                                              std::memory_order_relaxed)) {
+    while ((version & 1) != 0 || !roiVersion_.compare_exchange_weak(version, version + 1, std::memory_order_acquire,
+                                                                    std::memory_order_relaxed)) {
         version = roiVersion_.load(std::memory_order_relaxed);
     }
     std::atomic_thread_fence(std::memory_order_release);
@@ -275,8 +274,7 @@ bool ZMotionDetection::AdaptiveEdgeDetect(const ZImage* gray, const ZImage* back
     return AdaptiveEdgeDetect(gray, background, nullptr, value);
 }
 
-bool ZMotionDetection::AdaptiveEdgeDetect(const ZImage* gray, const ZImage* background, ZImage* mask,
-                                          double& value) {
+bool ZMotionDetection::AdaptiveEdgeDetect(const ZImage* gray, const ZImage* background, ZImage* mask, double& value) {
     if (background == nullptr) return false;
     Settings s{sobelMode_.load(std::memory_order_relaxed), threshold_.load(std::memory_order_relaxed), 0, 0, 0, 0};
     GetRoi(s.x, s.y, s.w, s.h);
@@ -286,9 +284,8 @@ bool ZMotionDetection::AdaptiveEdgeDetect(const ZImage* gray, const ZImage* back
 bool ZMotionDetection::MoveTowards(const ZImage* background, const ZImage* gray, ZImage* out) {
     if (!IsGray(background) || !HasPixels(gray) || !SameKind(background, gray) || out == nullptr) return false;
     if (out != background && out != gray &&
-        !out->ReallocateImage(background->GetImageWidth(), background->GetImageHeight(),
-                              background->GetImageBitDepth(), background->GetImageBitDepthReal(),
-                              background->GetImageFormat()))
+        !out->ReallocateImage(background->GetImageWidth(), background->GetImageHeight(), background->GetImageBitDepth(),
+                              background->GetImageBitDepthReal(), background->GetImageFormat()))
         return false;
     const size_t pixels = size_t{background->GetImageWidth()} * background->GetImageHeight();
     if (Is16Bit(background)) {

@@ -76,7 +76,8 @@ void DockArea::FitHolder(Entry& entry) {
     if (entry.dialog == nullptr) return;
     const QSize wanted = DialogContentSize(entry.dialog);
     if (entry.dialog->size() != wanted) entry.dialog->resize(wanted);
-    if (entry.holder->minimumSize() != wanted || entry.holder->maximumSize() != wanted) entry.holder->setFixedSize(wanted);
+    if (entry.holder->minimumSize() != wanted || entry.holder->maximumSize() != wanted)
+        entry.holder->setFixedSize(wanted);
 }
 
 void DockArea::SetCurrentWorkspace(CWorkspace* workspace) {
@@ -117,7 +118,8 @@ void DockArea::Arrange() {
         const QString ma = a.dialog->GetModuleName(), mb = b.dialog->GetModuleName();
         if (moduleOrder[ma] != moduleOrder[mb]) return moduleOrder[ma] < moduleOrder[mb];
         if (ma != mb) return ma < mb;
-        if (a.dialog->GetDockOrder() != b.dialog->GetDockOrder()) return a.dialog->GetDockOrder() < b.dialog->GetDockOrder();
+        if (a.dialog->GetDockOrder() != b.dialog->GetDockOrder())
+            return a.dialog->GetDockOrder() < b.dialog->GetDockOrder();
         return a.dialog->GetDockIndex() < b.dialog->GetDockIndex();
     });
     for (Entry& entry : entries_)
@@ -130,8 +132,8 @@ void DockArea::Arrange() {
 void DockArea::ApplyWorkspace() {
     for (Entry& entry : entries_) {
         if (entry.dialog == nullptr) continue;
-        const bool mine = current_ == nullptr || entry.dialog->GetWorkspace() == nullptr ||
-                          entry.dialog->GetWorkspace() == current_;
+        const bool mine =
+            current_ == nullptr || entry.dialog->GetWorkspace() == nullptr || entry.dialog->GetWorkspace() == current_;
         entry.dock->setVisible(mine);
     }
 }

@@ -29,9 +29,9 @@ public:
     uint64_t Offered() const { return offered_; }
 
 private:
-    std::mutex mutex_;        // guards pending_ and fresh_; the frame thread only tries it
-    ZImage* pending_;         // the newest copied frame
-    bool fresh_ = false;      // pending_ holds a frame the window has not taken
+    std::mutex mutex_;    // guards pending_ and fresh_; the frame thread only tries it
+    ZImage* pending_;     // the newest copied frame
+    bool fresh_ = false;  // pending_ holds a frame the window has not taken
     std::atomic<bool> wanted_{true};
     std::atomic<uint64_t> offered_{0};
 };

@@ -85,7 +85,8 @@ int RunGui(const SessionOptions& options, const GuiOptions& gui, const std::func
     HeadlessHost* host = session.Host();
     const std::vector<HostWorkspace*> live = host->Workspaces();
     QString playbackName = kPlaybackWorkspace;
-    for (int n = 2; std::any_of(live.begin(), live.end(), [&](HostWorkspace* w) { return w->GetName() == playbackName; }); ++n)
+    for (int n = 2;
+         std::any_of(live.begin(), live.end(), [&](HostWorkspace* w) { return w->GetName() == playbackName; }); ++n)
         playbackName = QStringLiteral("%1 %2").arg(kPlaybackWorkspace).arg(n);
     const QString playbackSection = ModuleSettingsSection(playbackName);
     const int32_t storedSource = host->GetProfile()->GetProfileNumber(playbackSection, kSourceSetting, 1);
@@ -117,10 +118,12 @@ int RunGui(const SessionOptions& options, const GuiOptions& gui, const std::func
     if (!gui.screenshot.isEmpty()) {
         QObject::connect(&screenshotTimer, &QTimer::timeout, &window, [&] {
             const int current = window.CurrentWorkspace();
-            HostWorkspace* workspace = current >= 0 ? session.Host()->Workspaces()[static_cast<size_t>(current)] : nullptr;
+            HostWorkspace* workspace =
+                current >= 0 ? session.Host()->Workspaces()[static_cast<size_t>(current)] : nullptr;
             const int64_t shown = window.View(current) != nullptr ? window.View(current)->FrameMicros() : -1;
             if (screenshotTaken || workspace == nullptr || shown < 0 || workspace->FirstFrameMicros() < 0) return;
-            if (static_cast<double>(shown - workspace->FirstFrameMicros()) >= options.limits.seconds * 1e6) takeScreenshot();
+            if (static_cast<double>(shown - workspace->FirstFrameMicros()) >= options.limits.seconds * 1e6)
+                takeScreenshot();
         });
         screenshotTimer.start(kScreenshotPollMs);
     }
@@ -157,8 +160,9 @@ int RunGui(const SessionOptions& options, const GuiOptions& gui, const std::func
     // The playback workspace's module saved its settings as it ended; its source setting goes
     // back to what it was, as after `corvana play`.
     {
-        auto profile = options.settingsFile.isEmpty() ? std::make_unique<platform::CSettingsProfileStore>()
-                                                      : std::make_unique<platform::CSettingsProfileStore>(options.settingsFile);
+        auto profile = options.settingsFile.isEmpty()
+                           ? std::make_unique<platform::CSettingsProfileStore>()
+                           : std::make_unique<platform::CSettingsProfileStore>(options.settingsFile);
         profile->WriteProfileNumber(playbackSection, kSourceSetting, storedSource);
     }
     if (!ok) return 1;

@@ -15,7 +15,7 @@ namespace corvana {
 namespace {
 
 constexpr uint32_t kLeftButton = 0x0001;  // pointer flags: the left button is down
-constexpr qint64 kPaintShare = 3;  // wait this many painting times between repaints
+constexpr qint64 kPaintShare = 3;         // wait this many painting times between repaints
 constexpr std::array<int, 12> kZoomSteps{10, 25, 33, 50, 67, 75, 100, 150, 200, 300, 400, 800};
 
 uint32_t PointerFlags(const QMouseEvent* event) { return (event->buttons() & Qt::LeftButton) ? kLeftButton : 0; }
@@ -104,7 +104,8 @@ QSize ImageView::FrameSize() const {
 
 int64_t ImageView::FrameMicros() const {
     if (shown_ == nullptr || shown_->GetImageSizeBytes() == 0) return -1;
-    return int64_t{shown_->GetTimestamp()} * 1'000'000 + int64_t{shown_->GetTimestampMS()} * 1000 + shown_->GetTimestampUS();
+    return int64_t{shown_->GetTimestamp()} * 1'000'000 + int64_t{shown_->GetTimestampMS()} * 1000 +
+           shown_->GetTimestampUS();
 }
 
 void ImageView::PrepareItem(CDisplayItem* item) const {
@@ -126,8 +127,10 @@ void ImageView::PaintContents() {
     painter.fillRect(rect(), QColor(40, 40, 44));
     const QSize placed = PlaceFrame(size(), FrameSize(), fit_, zoom_);
     if (!placed.isEmpty()) {
-        if (placed == FrameSize()) viewer_->ShowImage(&painter, shown_, 0, 0);
-        else viewer_->ShowScaledImage(&painter, shown_, 0, 0, placed.width(), placed.height());
+        if (placed == FrameSize())
+            viewer_->ShowImage(&painter, shown_, 0, 0);
+        else
+            viewer_->ShowScaledImage(&painter, shown_, 0, 0, placed.width(), placed.height());
     }
     for (CDisplayItem* item : items_) {
         if (!item->IsItemVisible()) continue;

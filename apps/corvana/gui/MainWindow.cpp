@@ -14,10 +14,10 @@
 #include <QDateTime>
 #include <QDockWidget>
 #include <QGridLayout>
-#include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QLabel>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -124,7 +124,8 @@ void MainWindow::SetCurrentWorkspace(int index) {
     const bool changed = index != current_;
     current_ = index;
     if (!GridShown() && tabs_->currentIndex() != index) tabs_->setCurrentIndex(index);
-    for (int i = 0; i < WorkspaceCount(); ++i) views_[static_cast<size_t>(i)].view->SetHighlighted(GridShown() && i == index);
+    for (int i = 0; i < WorkspaceCount(); ++i)
+        views_[static_cast<size_t>(i)].view->SetHighlighted(GridShown() && i == index);
     if (changed || !docksFollow_) {
         docks_->SetCurrentWorkspace(views_[static_cast<size_t>(index)].workspace);
         docksFollow_ = true;
@@ -195,12 +196,13 @@ void MainWindow::UpdateStatus() {
     for (WorkspaceView& entry : views_) {
         const uint64_t frames = entry.workspace->FramesDelivered();
         if (measure && !ended_) {
-            entry.rate = static_cast<double>(frames - entry.framesAtMeasure) * 1000.0 / static_cast<double>(now - lastMeasureMs_);
+            entry.rate = static_cast<double>(frames - entry.framesAtMeasure) * 1000.0 /
+                         static_cast<double>(now - lastMeasureMs_);
             entry.framesAtMeasure = frames;
         }
         const int64_t recording = entry.workspace->RecordingFrames();
-        QString text = WorkspaceStatusText(entry.workspace->GetName(), entry.rate,
-                                           entry.workspace->FramesDropped(), recording);
+        QString text =
+            WorkspaceStatusText(entry.workspace->GetName(), entry.rate, entry.workspace->FramesDropped(), recording);
         if (ended_) text += QStringLiteral(", ended");
         entry.status->setText(text);
     }

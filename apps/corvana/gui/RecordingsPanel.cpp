@@ -34,7 +34,8 @@ std::vector<SequenceInfo> ListSequences(const QString& outputFolder) {
         if (!reader.Open()) continue;
         SequenceInfo info{path, name, reader.FrameCount(), 0.0, reader.Bookmarks()};
         if (info.frames > 1)
-            info.seconds = static_cast<double>(reader.FrameTimeMicros(info.frames - 1) - reader.FrameTimeMicros(0)) / 1e6;
+            info.seconds =
+                static_cast<double>(reader.FrameTimeMicros(info.frames - 1) - reader.FrameTimeMicros(0)) / 1e6;
         list.push_back(std::move(info));
     }
     return list;
@@ -104,8 +105,10 @@ RecordingsPanel::RecordingsPanel(QString outputFolder, SequencePlayer* player, Q
     connect(open, &QPushButton::clicked, this, [this] { OpenRow(list_->currentRow()); });
     connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { OpenRow(list_->row(item)); });
     connect(play_, &QPushButton::clicked, this, [this] {
-        if (player_->Playing()) player_->Pause();
-        else player_->Play();
+        if (player_->Playing())
+            player_->Pause();
+        else
+            player_->Play();
         UpdateControls();
     });
     connect(nextBookmark_, &QPushButton::clicked, this, &RecordingsPanel::JumpToNextBookmark);
@@ -128,7 +131,8 @@ RecordingsPanel::RecordingsPanel(QString outputFolder, SequencePlayer* player, Q
 }
 
 void RecordingsPanel::Rescan() {
-    const QString selected = list_->currentItem() != nullptr ? list_->currentItem()->data(Qt::UserRole).toString() : QString();
+    const QString selected =
+        list_->currentItem() != nullptr ? list_->currentItem()->data(Qt::UserRole).toString() : QString();
     sequences_ = ListSequences(outputFolder_);
     const QSignalBlocker block(list_);
     list_->clear();
@@ -152,7 +156,8 @@ bool RecordingsPanel::OpenRow(int row) {
     for (const CSequenceEvent& bookmark : player_->Bookmarks()) {
         const uint32_t frame = player_->BookmarkFrame(bookmark);
         marks.push_back(static_cast<int>(frame));
-        bookmarks_->addItem(QStringLiteral("%1 at frame %2 %3").arg(bookmark.name, QString::number(frame), bookmark.timeText));
+        bookmarks_->addItem(
+            QStringLiteral("%1 at frame %2 %3").arg(bookmark.name, QString::number(frame), bookmark.timeText));
     }
     {
         const QSignalBlocker block(slider_);

@@ -24,7 +24,7 @@ class SequencePlayer;
 // One stored sequence as the panel lists it.
 struct SequenceInfo {
     QString folder;
-    QString name;        // the folder's name
+    QString name;  // the folder's name
     uint32_t frames = 0;
     double seconds = 0;  // from the first frame's timestamp to the last one's
     std::vector<CSequenceEvent> bookmarks;

@@ -121,9 +121,9 @@ void SequencePlayer::Loop() {
         next = index + 1;
         if (!playing_) continue;
         // Paced by the timestamps; a seek or a stop cuts the wait short.
-        const int64_t gap = std::clamp<int64_t>(
-            reader_->FrameTimeMicros(static_cast<uint32_t>(next)) - reader_->FrameTimeMicros(static_cast<uint32_t>(index)),
-            0, kLongestPauseMicros);
+        const int64_t gap = std::clamp<int64_t>(reader_->FrameTimeMicros(static_cast<uint32_t>(next)) -
+                                                    reader_->FrameTimeMicros(static_cast<uint32_t>(index)),
+                                                0, kLongestPauseMicros);
         std::unique_lock lock(mutex_);
         wake_.wait_for(lock, std::chrono::microseconds(gap), [&] { return stop_ || seekTo_ >= 0; });
     }

@@ -61,8 +61,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    bool stop_ = false;        // under mutex_
-    int64_t seekTo_ = -1;      // under mutex_: a frame to show next
+    bool stop_ = false;    // under mutex_
+    int64_t seekTo_ = -1;  // under mutex_: a frame to show next
     std::atomic<bool> playing_{false};
     std::atomic<uint32_t> position_{0};
     std::atomic<uint64_t> delivered_{0};

@@ -65,7 +65,8 @@ bool PositiveCount(const QString& name, const QString& text, uint64_t max, uint6
         *value = number;
         return true;
     }
-    *error = QStringLiteral("%1 '%2' is not a whole number from %3 to %4").arg(name, text, QString::number(allowZero ? 0 : 1), QString::number(max));
+    *error = QStringLiteral("%1 '%2' is not a whole number from %3 to %4")
+                 .arg(name, text, QString::number(allowZero ? 0 : 1), QString::number(max));
     return false;
 }
 
@@ -91,10 +92,14 @@ bool IsControl(QChar c) {
 QString Printable(const QString& text) {
     QString printable;
     for (const QChar c : text) {
-        if (!IsControl(c)) printable += c;
-        else if (c == QLatin1Char('\n')) printable += QLatin1String("\\n");
-        else if (c == QLatin1Char('\t')) printable += QLatin1String("\\t");
-        else printable += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        if (!IsControl(c))
+            printable += c;
+        else if (c == QLatin1Char('\n'))
+            printable += QLatin1String("\\n");
+        else if (c == QLatin1Char('\t'))
+            printable += QLatin1String("\\t");
+        else
+            printable += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
     }
     return printable;
 }
@@ -106,18 +111,21 @@ bool CheckWorkspaceName(const QString& name, QString* error) {
     if (!name.isEmpty() && !name.contains(forbidden) && !name.startsWith(QLatin1Char('*')) && name.trimmed() == name &&
         name != QLatin1String(".") && name != QLatin1String("..") && std::none_of(name.begin(), name.end(), IsControl))
         return true;
-    *error = QStringLiteral("workspace name '%1' is not usable (it must not be empty, start with '*', have blanks at "
-                            "either end, or contain '\\', '/', ',' or control characters)")
+    *error = QStringLiteral(
+                 "workspace name '%1' is not usable (it must not be empty, start with '*', have blanks at "
+                 "either end, or contain '\\', '/', ',' or control characters)")
                  .arg(Printable(name));
     return false;
 }
 
 // A site or host name: one level of the site's topics (escaped there), and part of messages.
 bool CheckSiteName(const QString& option, const QString& name, QString* error) {
-    if (!name.isEmpty() && name.size() <= 200 && name.trimmed() == name && std::none_of(name.begin(), name.end(), IsControl))
+    if (!name.isEmpty() && name.size() <= 200 && name.trimmed() == name &&
+        std::none_of(name.begin(), name.end(), IsControl))
         return true;
-    *error = QStringLiteral("%1 '%2' is not usable (it must not be empty, longer than 200 characters, have blanks "
-                            "at either end or contain control characters)")
+    *error = QStringLiteral(
+                 "%1 '%2' is not usable (it must not be empty, longer than 200 characters, have blanks "
+                 "at either end or contain control characters)")
                  .arg(option, Printable(name));
     return false;
 }
@@ -129,7 +137,8 @@ bool ParseWorkspace(const QString& text, WorkspaceSpec* workspace, QString* erro
         return false;
     }
     workspace->name = text.left(equals);
-    return CheckWorkspaceName(workspace->name, error) && ParseSourceSpec(text.mid(equals + 1), &workspace->source, error);
+    return CheckWorkspaceName(workspace->name, error) &&
+           ParseSourceSpec(text.mid(equals + 1), &workspace->source, error);
 }
 
 // Parses the options of `run` (playback false), `gui` (run's, with --screenshot for --fast) or `play`.
@@ -183,7 +192,8 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
             if (!takeValue() || !ParseSettingAssignment(value, &assignment, error)) return false;
             session.settings.push_back(assignment);
         } else if (option == QLatin1String("--frames")) {
-            if (!takeValue() || !PositiveCount(option, value, std::numeric_limits<uint64_t>::max(), &session.limits.frames, error))
+            if (!takeValue() ||
+                !PositiveCount(option, value, std::numeric_limits<uint64_t>::max(), &session.limits.frames, error))
                 return false;
             framesGiven = true;
         } else if (option == QLatin1String("--seconds")) {
@@ -197,7 +207,8 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
             if (!takeValue() || !ParseWorkspace(value, &workspace, error)) return false;
             session.workspaces.push_back(workspace);
         } else if (!playback && option == QLatin1String("--record-limit-frames")) {
-            if (!takeValue() || !PositiveCount(option, value, std::numeric_limits<uint32_t>::max(), &limitFrames, error))
+            if (!takeValue() ||
+                !PositiveCount(option, value, std::numeric_limits<uint32_t>::max(), &limitFrames, error))
                 return false;
             session.recording.limitFrames = static_cast<uint32_t>(limitFrames);
             limitFramesGiven = true;
@@ -237,10 +248,11 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
             session.recording.outputFolder = value;
             outputGiven = true;
         } else {
-            *error = option.startsWith(QLatin1String("-"))
-                         ? QStringLiteral("unknown option '%1' for '%2'")
-                               .arg(option, playback ? QStringLiteral("play") : gui ? QStringLiteral("gui") : QStringLiteral("run"))
-                         : QStringLiteral("unexpected argument '%1'").arg(option);
+            *error = option.startsWith(QLatin1String("-")) ? QStringLiteral("unknown option '%1' for '%2'")
+                                                                 .arg(option, playback ? QStringLiteral("play")
+                                                                              : gui    ? QStringLiteral("gui")
+                                                                                       : QStringLiteral("run"))
+                                                           : QStringLiteral("unexpected argument '%1'").arg(option);
             return false;
         }
     }
@@ -273,7 +285,8 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
     session.recording.postFrames = static_cast<uint32_t>(post);
 
     if (playback) {
-        session.workspaces.push_back({playbackName, SourceSpec{SourceSpec::Kind::Sequence, {}, commandLine->sequence, {}}});
+        session.workspaces.push_back(
+            {playbackName, SourceSpec{SourceSpec::Kind::Sequence, {}, commandLine->sequence, {}}});
     } else {
         if (session.workspaces.empty()) session.workspaces.push_back({kDefaultWorkspace, SourceSpec{}});
         if (!outputGiven) session.recording.outputFolder = kDefaultOutput;
@@ -317,8 +330,9 @@ bool ParseSiteOptions(const QStringList& arguments, CommandLine* commandLine, QS
             if (!takeValue()) return false;
             site.tlsCaFile = value;
         } else {
-            *error = option.startsWith(QLatin1String("-")) ? QStringLiteral("unknown option '%1' for 'site'").arg(option)
-                                                           : QStringLiteral("unexpected argument '%1'").arg(option);
+            *error = option.startsWith(QLatin1String("-"))
+                         ? QStringLiteral("unknown option '%1' for 'site'").arg(option)
+                         : QStringLiteral("unexpected argument '%1'").arg(option);
             return false;
         }
     }
@@ -382,7 +396,8 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine* commandLine, QS
         const qsizetype positional = play ? 1 : 2;
         if (arguments.size() <= positional || arguments[1].startsWith(QLatin1String("--")) ||
             (!play && arguments[2].startsWith(QLatin1String("--")))) {
-            *error = play ? QStringLiteral("play needs a SEQUENCE folder") : QStringLiteral("export needs SEQUENCE and OUT.mkv");
+            *error = play ? QStringLiteral("play needs a SEQUENCE folder")
+                          : QStringLiteral("export needs SEQUENCE and OUT.mkv");
             return false;
         }
         commandLine->sequence = arguments[1];
@@ -436,14 +451,17 @@ QString UsageText(CommandLine::Command topic) {
     case CommandLine::Command::Gui: return usage + gui + blank + source + set + readme;
     case CommandLine::Command::Play: return usage + play + blank + set + snapshots + readme;
     case CommandLine::Command::Export:
-        return usage + exportUsage + blank + QStringLiteral("Writes the recorded SEQUENCE folder as the video file OUT.mkv.\n");
+        return usage + exportUsage + blank +
+               QStringLiteral("Writes the recorded SEQUENCE folder as the video file OUT.mkv.\n");
     case CommandLine::Command::Site:
         return usage + siteUsage + blank +
-               QStringLiteral("Lists the hosts of the sites on the broker (or of site NAME), their workspaces and states.\n");
+               QStringLiteral(
+                   "Lists the hosts of the sites on the broker (or of site NAME), their workspaces and states.\n");
     case CommandLine::Command::Help: break;
     }
-    return usage + run + gui + play + exportUsage + siteUsage + QStringLiteral("  corvana help [run | gui | play | export | site]\n") +
-           blank + source + set + snapshots + readme;
+    return usage + run + gui + play + exportUsage + siteUsage +
+           QStringLiteral("  corvana help [run | gui | play | export | site]\n") + blank + source + set + snapshots +
+           readme;
 }
 
 }  // namespace corvana

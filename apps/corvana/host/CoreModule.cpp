@@ -20,8 +20,8 @@ struct EventDeclaration {
 constexpr EventDeclaration kEvents[] = {
     {CoreModule::kImageCaptured, "On Image Captured", "A frame was captured.", "CVarImage", "image",
      "The captured image."},
-    {CoreModule::kSequenceImageRead, "On Sequence Image Read", "A frame of a sequence was read.", "CVarImage",
-     "image", "The image read."},
+    {CoreModule::kSequenceImageRead, "On Sequence Image Read", "A frame of a sequence was read.", "CVarImage", "image",
+     "The image read."},
     {CoreModule::kQuerySaveImage, "On Query Save Image", "An image is about to be saved.", "CVarBool", "save",
      "Save the image."},
     {CoreModule::kRecordingStarted, "On Recording Started", "A recording has started.", nullptr, nullptr, nullptr},

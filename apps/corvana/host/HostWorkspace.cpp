@@ -97,7 +97,7 @@ void HostWorkspace::WaitForModules(const std::vector<uint64_t>& measuredBefore, 
     }
     if (!measured) return;
     typicalMeasure_ = typicalMeasure_ == Clock::duration::zero() ? Clock::now() - started
-                                                                   : (7 * typicalMeasure_ + (Clock::now() - started)) / 8;
+                                                                 : (7 * typicalMeasure_ + (Clock::now() - started)) / 8;
 }
 
 void HostWorkspace::CancelWaits() { cancelWaits_ = true; }
@@ -109,22 +109,25 @@ void HostWorkspace::FireDueEvents() {
         due.swap(due_);
     }
     for (Due event : due) {
-        if (event == Due::Started) core_.FireRecordingStarted();
-        else core_.FireStopRecording();
+        if (event == Due::Started)
+            core_.FireRecordingStarted();
+        else
+            core_.FireStopRecording();
     }
 }
 
 void HostWorkspace::SaveFrame(const ZImage& frame) {
     if (prePost_ && !prePost_->Push(frame)) {
         const QString error = prePost_->LastError();
-        log_.Write(name_, QStringLiteral("recording error"), {{"sequence", prePost_->Writer().Folder()}, {"error", error}});
+        log_.Write(name_, QStringLiteral("recording error"),
+                   {{"sequence", prePost_->Writer().Folder()}, {"error", error}});
         FrameLost(prePost_->Writer().Folder(), error);
     }
     if (prePost_ && prePost_->FramesNotKept() != notKeptReported_) {
         // Said once: the frames after it will most likely not fit either.
         if (notKeptReported_ == 0) {
-            const QString error = QStringLiteral("%1; pre/post sequences lack the frames it could not keep")
-                                      .arg(prePost_->LastError());
+            const QString error =
+                QStringLiteral("%1; pre/post sequences lack the frames it could not keep").arg(prePost_->LastError());
             log_.Write(name_, QStringLiteral("recording error"), {{"kind", kKindNames[kPrePost]}, {"error", error}});
             std::lock_guard lock(statsMutex_);
             errors_.push_back(error);
@@ -152,8 +155,7 @@ void HostWorkspace::SaveFrame(const ZImage& frame) {
         StopIf(folder, error);
         break;
     }
-    case SaveResult::Skipped:
-        break;
+    case SaveResult::Skipped: break;
     }
 }
 
@@ -323,9 +325,9 @@ void HostWorkspace::TriggerPrePost() {
     if (!CanTriggerLocked()) return;
     const QString folder = NewSequenceFolder(options_.outputFolder, name_);
     log_.Write(name_, QStringLiteral("pre/post fired"),
-                {{"sequence", folder},
-                 {"pre", static_cast<qint64>(options_.preFrames)},
-                 {"post", static_cast<qint64>(options_.postFrames)}});
+               {{"sequence", folder},
+                {"pre", static_cast<qint64>(options_.preFrames)},
+                {"post", static_cast<qint64>(options_.postFrames)}});
     if (!prePost_->Trigger(folder)) StartFailed(kPrePost, prePost_->LastError());
 }
 
@@ -346,10 +348,10 @@ void HostWorkspace::AddSequenceEvent(const CSequenceEvent& event) {
             if (open_[kind] >= 0) ++records_[static_cast<size_t>(open_[kind])].bookmarks;
         }
         log_.Write(name_, QStringLiteral("bookmark added"),
-                    {{"sequence", writer->Folder()},
-                     {"name", event.name},
-                     {"framePosition", static_cast<qint64>(event.framePosition)},
-                     {"timeText", event.timeText}});
+                   {{"sequence", writer->Folder()},
+                    {"name", event.name},
+                    {"framePosition", static_cast<qint64>(event.framePosition)},
+                    {"timeText", event.timeText}});
         return;
     }
 }

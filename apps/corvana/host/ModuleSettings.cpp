@@ -19,8 +19,7 @@ const CSettingDescription* FindSetting(const SettingTable& table, const QString&
 
 QString Expected(const CSettingDescription& setting) {
     switch (setting.type) {
-    case SETTING_BOOL:
-        return QStringLiteral("0 or 1");
+    case SETTING_BOOL: return QStringLiteral("0 or 1");
     case SETTING_PERCENT:
         return QStringLiteral("a percent from %1 to %2, such as 12.5").arg(setting.min).arg(setting.max);
     case SETTING_COLOUR:
@@ -93,7 +92,8 @@ bool ResolveSettingAssignment(const SettingTable& table, SettingAssignment* assi
                           assignment->name + QLatin1Char('=') + assignment->value;
     const CSettingDescription* setting = FindSetting(table, assignment->name);
     if (setting == nullptr) {
-        *error = QStringLiteral("--set '%1': unknown setting '%2' (known: %3)").arg(given, assignment->name, KnownNames(table));
+        *error = QStringLiteral("--set '%1': unknown setting '%2' (known: %3)")
+                     .arg(given, assignment->name, KnownNames(table));
         return false;
     }
     if (!ParseValue(*setting, assignment->value, &assignment->stored)) {
@@ -112,7 +112,8 @@ bool WriteModuleSettings(platform::CProfileStore& profile, const QString& worksp
         if (assignment.workspace.isEmpty() || assignment.workspace == workspace)
             written = profile.WriteProfileNumber(section, assignment.name, assignment.stored) && written;
     written = profile.EndBatch() && written;
-    if (!written && error != nullptr) *error = QStringLiteral("Cannot write the settings of workspace '%1'").arg(workspace);
+    if (!written && error != nullptr)
+        *error = QStringLiteral("Cannot write the settings of workspace '%1'").arg(workspace);
     return written;
 }
 

@@ -8,23 +8,23 @@
 #include "host/Workspace.h"
 #include "ui/DockedDlg.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QColor>
 #include <QCoreApplication>
-#include <QImage>
-#include <QPainter>
-#include <QPixmap>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonObject>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace corvana {
 namespace {
@@ -84,7 +84,8 @@ QString RealPath(const QString& path) {
 }
 
 bool SameFile(const QString& a, const QString& b) {
-    struct stat infoA {}, infoB {};
+    struct stat infoA {
+    }, infoB{};
     if (::stat(QFile::encodeName(a).constData(), &infoA) == 0 && ::stat(QFile::encodeName(b).constData(), &infoB) == 0)
         return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
     return RealPath(a) == RealPath(b);
@@ -100,7 +101,9 @@ bool IsInsideSequence(const QString& path, const QString& folder) {
 
 QString FormatName(uint32_t format) { return QString::fromUtf16(ZImageFormatString(format)); }
 
-QString Seconds(int64_t micros) { return QString::number(static_cast<double>(micros) / 1e6, 'f', 2) + QStringLiteral(" s"); }
+QString Seconds(int64_t micros) {
+    return QString::number(static_cast<double>(micros) / 1e6, 'f', 2) + QStringLiteral(" s");
+}
 
 }  // namespace
 
@@ -150,7 +153,9 @@ bool Session::JoinSite(QString* error) {
     auto notice = notice_;
     site_ = std::make_unique<SiteLink>(options_.site, [notice](const QString& line) {
         QCoreApplication* app = QCoreApplication::instance();
-        if (notice && app != nullptr) QMetaObject::invokeMethod(app, [notice, line] { notice(line); }, Qt::QueuedConnection);
+        if (notice && app != nullptr)
+            QMetaObject::invokeMethod(
+                app, [notice, line] { notice(line); }, Qt::QueuedConnection);
     });
     site_->SetValueSource([](CWorkspace* workspace) {
         auto* local = dynamic_cast<HostWorkspace*>(workspace);
@@ -197,11 +202,13 @@ bool Session::CheckPreTriggerMemory(QString* error) {
         const uint64_t frameBytes = uint64_t{format.width} * format.height * ZImageBytesPerPixel(format.format);
         if (frameBytes == 0 || uint64_t{options_.recording.preFrames} * frameBytes <= share) continue;
         const auto gigabytes = [](uint64_t bytes) { return QString::number(static_cast<double>(bytes) / 1e9, 'f', 1); };
-        *error = QStringLiteral("--pre %1 keeps %2 GB of %3x%4 %5 frames in memory for workspace '%6'; %7 GB are "
-                                "available (half the machine's memory, shared by the workspaces): at most %8 frames")
-                     .arg(QString::number(options_.recording.preFrames), gigabytes(options_.recording.preFrames * frameBytes),
-                          QString::number(format.width), QString::number(format.height), FormatName(format.format),
-                          options_.workspaces[i].name, gigabytes(share), QString::number(share / frameBytes));
+        *error = QStringLiteral(
+                     "--pre %1 keeps %2 GB of %3x%4 %5 frames in memory for workspace '%6'; %7 GB are "
+                     "available (half the machine's memory, shared by the workspaces): at most %8 frames")
+                     .arg(QString::number(options_.recording.preFrames),
+                          gigabytes(options_.recording.preFrames * frameBytes), QString::number(format.width),
+                          QString::number(format.height), FormatName(format.format), options_.workspaces[i].name,
+                          gigabytes(share), QString::number(share / frameBytes));
         return false;
     }
     options_.recording.preMemoryBudget = share;
@@ -234,20 +241,24 @@ bool Session::CheckTargets(QString* error) const {
     for (size_t i = 0; i < outputs; ++i) {
         for (size_t j = i + 1; j < files.size(); ++j) {
             if (!SameFile(files[i].second, files[j].second)) continue;
-            *error = QStringLiteral("the %1 and the %2 are the same file '%3'").arg(files[i].first, files[j].first, files[i].second);
+            *error = QStringLiteral("the %1 and the %2 are the same file '%3'")
+                         .arg(files[i].first, files[j].first, files[i].second);
             return false;
         }
         for (const WorkspaceSpec& workspace : options_.workspaces) {
-            if (workspace.source.kind != SourceSpec::Kind::Sequence || !IsInsideSequence(files[i].second, workspace.source.path))
+            if (workspace.source.kind != SourceSpec::Kind::Sequence ||
+                !IsInsideSequence(files[i].second, workspace.source.path))
                 continue;
-            *error = QStringLiteral("the %1 '%2' is inside the sequence being played").arg(files[i].first, files[i].second);
+            *error =
+                QStringLiteral("the %1 '%2' is inside the sequence being played").arg(files[i].first, files[i].second);
             return false;
         }
     }
     if (!options_.recording.outputFolder.isEmpty() &&
         !CheckWritableFolder(QStringLiteral("output folder"), options_.recording.outputFolder, error))
         return false;
-    if (!options_.settingsFile.isEmpty() && !CheckWritableFile(QStringLiteral("settings file"), options_.settingsFile, error))
+    if (!options_.settingsFile.isEmpty() &&
+        !CheckWritableFile(QStringLiteral("settings file"), options_.settingsFile, error))
         return false;
     return options_.logFile.isEmpty() || CheckWritableFile(QStringLiteral("log"), options_.logFile, error);
 }
@@ -258,7 +269,8 @@ bool Session::ResolveSettings(QString* error) {
     for (const auto& library : libraries_)
         if (library->Name() == kMotionDetection && !library->Settings().empty()) publisher = library.get();
     if (publisher == nullptr) {
-        *error = QStringLiteral("no module library in '%1' publishes the settings that --set names").arg(options_.pluginsFolder);
+        *error = QStringLiteral("no module library in '%1' publishes the settings that --set names")
+                     .arg(options_.pluginsFolder);
         badSetting_ = true;
         return false;
     }
@@ -282,7 +294,8 @@ bool Session::WriteSettings(platform::CProfileStore& profile, QString* error) {
             if (told) continue;
             savedSourceSetting_.emplace_back(
                 workspace.name, profile.GetProfileNumber(ModuleSettingsSection(workspace.name), kSourceSetting, 1));
-            assignments.insert(assignments.begin(), SettingAssignment{workspace.name, kSourceSetting, QStringLiteral("0"), 0});
+            assignments.insert(assignments.begin(),
+                               SettingAssignment{workspace.name, kSourceSetting, QStringLiteral("0"), 0});
         }
     }
     for (const WorkspaceSpec& workspace : options_.workspaces)
@@ -300,7 +313,8 @@ void Session::WarnAboutGrayLevels(platform::CProfileStore& profile) const {
         const int32_t maxGray = profile.GetProfileNumber(section, maxName, -1);
         if (minGray < 0 || maxGray < 0 || minGray <= maxGray) continue;
         notice_(QStringLiteral("workspace '%1': warning: %2 (%3 %) is above %4 (%5 %)")
-                    .arg(workspace.name, minName, QString::number(minGray / 10.0), maxName, QString::number(maxGray / 10.0)));
+                    .arg(workspace.name, minName, QString::number(minGray / 10.0), maxName,
+                         QString::number(maxGray / 10.0)));
     }
 }
 
@@ -461,7 +475,8 @@ void Session::ReportRecordingErrors() {
         const std::vector<QString> errors = workspaces[i]->RecordingErrors();
         for (size_t e = errorsReported_[i]; e < errors.size(); ++e) {
             ++recordingErrors_;
-            if (notice_) notice_(QStringLiteral("workspace '%1': recording error: %2").arg(workspaces[i]->GetName(), errors[e]));
+            if (notice_)
+                notice_(QStringLiteral("workspace '%1': recording error: %2").arg(workspaces[i]->GetName(), errors[e]));
         }
         errorsReported_[i] = errors.size();
     }
@@ -508,7 +523,8 @@ void Session::RestorePlaybackSetting() {
 
 QString Session::ProgressLine() {
     const int64_t now = QDateTime::currentMSecsSinceEpoch() * 1000;
-    const std::vector<HostWorkspace*> workspaces = host_ != nullptr ? host_->Workspaces() : std::vector<HostWorkspace*>{};
+    const std::vector<HostWorkspace*> workspaces =
+        host_ != nullptr ? host_->Workspaces() : std::vector<HostWorkspace*>{};
     const bool measure = now - lastRateMicros_ >= 1'000'000;
     QStringList parts;
     for (size_t i = 0; i < workspaces.size() && i < lastFrames_.size(); ++i) {
@@ -531,10 +547,11 @@ QString Session::ProgressLine() {
 QString SummaryText(const std::vector<WorkspaceReport>& reports) {
     QString text = QStringLiteral("Times are seconds from each workspace's first frame, by the frames' timestamps.\n");
     for (const WorkspaceReport& report : reports) {
-        QString format = QStringLiteral("%1x%2 %3").arg(QString::number(report.format.width),
-                                                        QString::number(report.format.height),
-                                                        FormatName(report.format.format));
-        if (report.format.frameRate > 0.0) format += QStringLiteral(" at %1 fps").arg(report.format.frameRate, 0, 'g', 4);
+        QString format = QStringLiteral("%1x%2 %3")
+                             .arg(QString::number(report.format.width), QString::number(report.format.height),
+                                  FormatName(report.format.format));
+        if (report.format.frameRate > 0.0)
+            format += QStringLiteral(" at %1 fps").arg(report.format.frameRate, 0, 'g', 4);
         text += QStringLiteral("%1: %2; %3\n").arg(report.name, report.source, format);
         const QString dropped = report.dropped < 0 ? QStringLiteral("dropped frames not known")
                                                    : QStringLiteral("%1 dropped by the plug-in").arg(report.dropped);
@@ -547,22 +564,25 @@ QString SummaryText(const std::vector<WorkspaceReport>& reports) {
             if (!record.started) {
                 text += QStringLiteral("  %1 %2: could not start (%3): %4\n")
                             .arg(record.kind, QString::number(++number),
-                                 record.attempts == 1 ? QStringLiteral("once") : QStringLiteral("%1 times").arg(record.attempts),
+                                 record.attempts == 1 ? QStringLiteral("once")
+                                                      : QStringLiteral("%1 times").arg(record.attempts),
                                  record.error);
                 continue;
             }
             QString span = QStringLiteral("no frames");
             if (record.firstMicros >= 0 && report.firstFrameMicros >= 0)
-                span = QStringLiteral("%1 to %2").arg(Seconds(record.firstMicros - report.firstFrameMicros),
-                                                      Seconds(record.lastMicros - report.firstFrameMicros));
+                span = QStringLiteral("%1 to %2")
+                           .arg(Seconds(record.firstMicros - report.firstFrameMicros),
+                                Seconds(record.lastMicros - report.firstFrameMicros));
             text += QStringLiteral("  %1 %2: %3, %4 frames, %5 bookmarks, stopped: %6\n")
                         .arg(record.kind, QString::number(++number), span, QString::number(record.frames),
                              QString::number(record.bookmarks), record.stopReason);
             text += QStringLiteral("     %1\n").arg(QDir::toNativeSeparators(record.folder));
             if (!record.error.isEmpty())
-                text += QStringLiteral("     error: %1 (%2 not stored)\n")
-                            .arg(record.error, record.framesLost == 1 ? QStringLiteral("1 frame")
-                                                                       : QStringLiteral("%1 frames").arg(record.framesLost));
+                text +=
+                    QStringLiteral("     error: %1 (%2 not stored)\n")
+                        .arg(record.error, record.framesLost == 1 ? QStringLiteral("1 frame")
+                                                                  : QStringLiteral("%1 frames").arg(record.framesLost));
         }
     }
     return text;

@@ -37,7 +37,8 @@ bool ParseDemoOption(const QString& option, DemoOptions* demo, QString* error) {
             demo->height = height;
             return true;
         }
-        *error = QStringLiteral("demo size '%1' is not WIDTHxHEIGHT with sides of 16 to %2").arg(value, QString::number(kMaxDemoSide));
+        *error = QStringLiteral("demo size '%1' is not WIDTHxHEIGHT with sides of 16 to %2")
+                     .arg(value, QString::number(kMaxDemoSide));
         return false;
     }
     if (key == QLatin1String("fps") && equals >= 0) {
@@ -59,9 +60,12 @@ bool ParseVideoOptions(const QString& options, VideoOptions* video) {
     if (options.isEmpty()) return false;
     VideoOptions parsed;
     for (const QString& option : options.split(QLatin1Char(','))) {
-        if (option == QLatin1String("gray")) parsed.gray = true;
-        else if (option == QLatin1String("accurate")) parsed.accurate = true;
-        else return false;
+        if (option == QLatin1String("gray"))
+            parsed.gray = true;
+        else if (option == QLatin1String("accurate"))
+            parsed.accurate = true;
+        else
+            return false;
     }
     *video = parsed;
     return true;

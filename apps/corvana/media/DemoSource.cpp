@@ -13,8 +13,8 @@ constexpr double kFirstStartSeconds = 2.0;
 constexpr double kPeriodSeconds = 6.0;
 constexpr double kCrossingSeconds = 4.0;
 constexpr double kDriftPeriodSeconds = 20.0;
-constexpr double kDriftAmplitude = 0.08;   // lighting gain swings by +-8 %
-constexpr float kNoiseLevels8 = 3.0f;      // sensor noise peak in 8-bit grey levels
+constexpr double kDriftAmplitude = 0.08;  // lighting gain swings by +-8 %
+constexpr float kNoiseLevels8 = 3.0f;     // sensor noise peak in 8-bit grey levels
 constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
 
 uint64_t Mix(uint64_t a, uint64_t b, uint64_t c) {
@@ -87,8 +87,10 @@ bool DemoSource::Open() {
             for (uint64_t c = 0; c < 3; ++c)
                 bgr[c] = std::clamp(light * (0.85f + 0.3f * ValueNoise(seed, 2 + c, x, y, 128)), 0.0f, 1.0f);
             float* out = &background_[(uint64_t{y} * w + x) * channels];
-            if (channels == 1) out[0] = Luminance(bgr[0], bgr[1], bgr[2]);
-            else std::copy(bgr, bgr + 3, out);
+            if (channels == 1)
+                out[0] = Luminance(bgr[0], bgr[1], bgr[2]);
+            else
+                std::copy(bgr, bgr + 3, out);
         }
     }
     next_ = 0;
@@ -185,7 +187,8 @@ bool DemoSource::RenderFrame(uint64_t index, ZImage& image) const {
     const float top = mono ? 4095.0f : 255.0f;
     const float noiseAmplitude = kNoiseLevels8 * top / 255.0f;
     const double time = static_cast<double>(index) / options_.frameRate;
-    const auto gain = static_cast<float>(1.0 + kDriftAmplitude * std::sin(2.0 * std::numbers::pi * time / kDriftPeriodSeconds));
+    const auto gain =
+        static_cast<float>(1.0 + kDriftAmplitude * std::sin(2.0 * std::numbers::pi * time / kDriftPeriodSeconds));
 
     struct Painted {
         QRect rect;
@@ -197,8 +200,10 @@ bool DemoSource::RenderFrame(uint64_t index, ZImage& image) const {
         Painted p{object.rect, {}};
         float bgr[3];
         for (int c = 0; c < 3; ++c) bgr[c] = placement.colour[c] / 255.0f;
-        if (mono) p.value[0] = Luminance(bgr[0], bgr[1], bgr[2]);
-        else std::copy(bgr, bgr + 3, p.value);
+        if (mono)
+            p.value[0] = Luminance(bgr[0], bgr[1], bgr[2]);
+        else
+            std::copy(bgr, bgr + 3, p.value);
         painted.push_back(p);
     }
 
@@ -218,10 +223,13 @@ bool DemoSource::RenderFrame(uint64_t index, ZImage& image) const {
             }
             const uint64_t noise = Mix(options_.seed, index + 1, pixel);
             for (uint32_t c = 0; c < channels; ++c) {
-                const float value = scene[c] * stripe * gain * top + NoiseSample(noise, static_cast<int>(c)) * noiseAmplitude;
+                const float value =
+                    scene[c] * stripe * gain * top + NoiseSample(noise, static_cast<int>(c)) * noiseAmplitude;
                 const float level = std::clamp(value + 0.5f, 0.0f, top);
-                if (mono) words[pixel] = static_cast<uint16_t>(level);
-                else bytes[pixel * 3 + c] = static_cast<uint8_t>(level);
+                if (mono)
+                    words[pixel] = static_cast<uint16_t>(level);
+                else
+                    bytes[pixel * 3 + c] = static_cast<uint8_t>(level);
             }
         }
     }

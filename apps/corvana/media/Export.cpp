@@ -9,6 +9,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,8 +18,6 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace corvana {
 namespace {
@@ -160,7 +160,8 @@ bool Exporter::Encode(const AVFrame* frame) {
     while ((result = avcodec_receive_packet(encoder_.get(), packet_.get())) == 0) {
         av_packet_rescale_ts(packet_.get(), encoder_->time_base, stream_->time_base);
         packet_->stream_index = stream_->index;
-        if ((result = av_interleaved_write_frame(muxer_, packet_.get())) < 0) return FailAv("cannot write the file", result);
+        if ((result = av_interleaved_write_frame(muxer_, packet_.get())) < 0)
+            return FailAv("cannot write the file", result);
     }
     if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) return FailAv("cannot encode", result);
     return true;
@@ -199,7 +200,6 @@ bool Exporter::Run(const QString& partial) {
     return true;
 }
 
-
 // True when `path` exists and is not a regular file; a symbolic link counts as one, whatever it
 // points to: renaming over it would replace the link, writing through it the file it names.
 bool ExistsAndIsNotRegular(const QString& path) {
@@ -224,7 +224,8 @@ bool ExportSequence(const QString& sequenceFolder, const QString& outputFile, QS
     const bool toStandardOutput = outputFile == kStandardOutput;
     const QString partial = outputFile + QStringLiteral(".partial");
     const auto fail = [&](const QString& reason) {
-        const QString message = QStringLiteral("Cannot export '%1' to '%2': %3").arg(sequenceFolder, outputFile, reason);
+        const QString message =
+            QStringLiteral("Cannot export '%1' to '%2': %3").arg(sequenceFolder, outputFile, reason);
         platform::OutputDebugLine(message);
         if (error != nullptr) *error = message;
         return false;

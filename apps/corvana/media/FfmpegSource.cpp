@@ -8,10 +8,10 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <sys/stat.h>
 #include <QFile>
 #include <chrono>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace corvana {
 namespace {
@@ -23,19 +23,19 @@ struct Target {
     uint32_t format = Z_FORMAT_BGR24;
     uint32_t bitDepthReal = 8;
     AVPixelFormat pixelFormat = AV_PIX_FMT_BGR24;  // what swscale converts to
-    bool copyRows = false;                          // the decoded rows are already in that layout
+    bool copyRows = false;                         // the decoded rows are already in that layout
 };
 
 Target TargetFor(AVPixelFormat source, bool gray) {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(source);
     if (gray) {
         // Planar 8-bit luma (YUV or grey) is copied as it is; anything else is converted to grey.
-        const bool luma = descriptor != nullptr && (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) == 0 &&
-                          (descriptor->flags & AV_PIX_FMT_FLAG_BITSTREAM) == 0 && descriptor->comp[0].plane == 0 &&
-                          descriptor->comp[0].step == 1 && descriptor->comp[0].offset == 0 &&
-                          descriptor->comp[0].shift == 0 && descriptor->comp[0].depth == 8 &&
-                          (descriptor->nb_components == 1 || descriptor->comp[1].plane != 0) &&
-                          (descriptor->nb_components < 4 || descriptor->comp[3].plane != 0);
+        const bool luma =
+            descriptor != nullptr && (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) == 0 &&
+            (descriptor->flags & AV_PIX_FMT_FLAG_BITSTREAM) == 0 && descriptor->comp[0].plane == 0 &&
+            descriptor->comp[0].step == 1 && descriptor->comp[0].offset == 0 && descriptor->comp[0].shift == 0 &&
+            descriptor->comp[0].depth == 8 && (descriptor->nb_components == 1 || descriptor->comp[1].plane != 0) &&
+            (descriptor->nb_components < 4 || descriptor->comp[3].plane != 0);
         return {Z_FORMAT_MONO8, 8, AV_PIX_FMT_GRAY8, luma};
     }
     const bool grey = descriptor != nullptr && descriptor->nb_components <= 2 &&
@@ -50,8 +50,7 @@ Target TargetFor(AVPixelFormat source, bool gray) {
 }
 
 int64_t WallClockMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -100,8 +99,8 @@ struct FfmpegSource::Decoder {
     ScaleKey scaleKey{};
     int streamIndex = -1;
     AVRational timeBase{1, 1};
-    int64_t frameDuration = 0;        // nominal, in stream time base units
-    int64_t baseMicros = 0;           // the timestamp of the first frame
+    int64_t frameDuration = 0;  // nominal, in stream time base units
+    int64_t baseMicros = 0;     // the timestamp of the first frame
     int64_t originPts = AV_NOPTS_VALUE;
     int64_t lastPts = AV_NOPTS_VALUE;
     bool draining = false;

@@ -12,8 +12,7 @@ ReadStatus FrameSource::Fail(const QString& message) {
 }
 
 int64_t TimestampMicros(const ZImage& image) {
-    return int64_t{image.GetTimestamp()} * 1'000'000 + int64_t{image.GetTimestampMS()} * 1'000 +
-           image.GetTimestampUS();
+    return int64_t{image.GetTimestamp()} * 1'000'000 + int64_t{image.GetTimestampMS()} * 1'000 + image.GetTimestampUS();
 }
 
 void SetTimestampMicros(ZImage& image, int64_t micros) {

@@ -23,8 +23,8 @@ bool Pacer::Pace(int64_t frameMicros) {
     if (!realTime_) return true;
     const int64_t now = clock_();
     const int64_t due = originWall_ + (frameMicros - originFrame_);
-    const bool resynchronise = !started_ || frameMicros < lastFrame_ || now - due > kMaxLateMicros ||
-                               due - now > kMaxWaitMicros;
+    const bool resynchronise =
+        !started_ || frameMicros < lastFrame_ || now - due > kMaxLateMicros || due - now > kMaxWaitMicros;
     lastFrame_ = frameMicros;
     if (resynchronise) {
         started_ = true;

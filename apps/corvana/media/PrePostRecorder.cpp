@@ -103,8 +103,10 @@ void PrePostRecorder::Keep(const ZImage& image) {
         ring_.push_back(fresh);
     }
     if (!ZImage::CloneZImage(&image, ring_[slot])) return NotKept();  // the slot keeps its frame
-    if (kept_ < preFrames_) ++kept_;
-    else oldest_ = (oldest_ + 1) % preFrames_;
+    if (kept_ < preFrames_)
+        ++kept_;
+    else
+        oldest_ = (oldest_ + 1) % preFrames_;
 }
 
 void PrePostRecorder::NotKept() {

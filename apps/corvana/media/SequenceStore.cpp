@@ -3,6 +3,7 @@
 #include "platform/DebugOutput.h"
 #include "zorvex/ZImage.h"
 
+#include <fcntl.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -11,7 +12,6 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 
 namespace corvana {
@@ -70,12 +70,9 @@ bool WriteWhole(const QString& path, const QByteArray& contents, QString* error)
 }
 
 QJsonObject BookmarkToJson(const CSequenceEvent& event) {
-    return QJsonObject{{"name", event.name},
-                       {"framePosition", static_cast<qint64>(event.framePosition)},
-                       {"seconds", event.seconds},
-                       {"milliseconds", event.milliseconds},
-                       {"timeText", event.timeText},
-                       {"secondText", event.secondText},
+    return QJsonObject{{"name", event.name},         {"framePosition", static_cast<qint64>(event.framePosition)},
+                       {"seconds", event.seconds},   {"milliseconds", event.milliseconds},
+                       {"timeText", event.timeText}, {"secondText", event.secondText},
                        {"flag", event.flag}};
 }
 
@@ -96,7 +93,8 @@ CSequenceEvent BookmarkFromJson(const QJsonObject& object) {
 QString NewSequenceFolder(const QString& outputFolder, const QString& name) {
     const QDir dir(outputFolder);
     for (int number = 1;; ++number) {
-        const QString folder = dir.filePath(QStringLiteral("%1-%2").arg(name, QStringLiteral("%1").arg(number, 4, 10, QChar('0'))));
+        const QString folder =
+            dir.filePath(QStringLiteral("%1-%2").arg(name, QStringLiteral("%1").arg(number, 4, 10, QChar('0'))));
         if (!QFileInfo::exists(folder)) return folder;
     }
 }
@@ -170,9 +168,9 @@ SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
         Fail(message);
         return SaveResult::Failed;
     };
-    const QString shape = QStringLiteral("%1x%2 %3").arg(QString::number(image.GetImageWidth()),
-                                                        QString::number(image.GetImageHeight()),
-                                                        FormatName(image.GetImageFormat()));
+    const QString shape = QStringLiteral("%1x%2 %3")
+                              .arg(QString::number(image.GetImageWidth()), QString::number(image.GetImageHeight()),
+                                   FormatName(image.GetImageFormat()));
     if (!headerWritten_) {
         if (image.GetImageSizeBytes() == 0) return failed(QStringLiteral("Cannot record an empty image"));
         const QJsonObject header{{"format", kFormatName},
@@ -208,7 +206,8 @@ SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
     if (!seeked) reason = frames_.errorString();
     if (!seeked || !WriteFully(frames_, reinterpret_cast<const char*>(image.GetRedChannel()), bytes, &reason) ||
         !StreamOut(offset, bytes, &reason))
-        return failed(QStringLiteral("Cannot write frame %1 to '%2': %3").arg(QString::number(position), folder_, reason));
+        return failed(
+            QStringLiteral("Cannot write frame %1 to '%2': %3").arg(QString::number(position), folder_, reason));
     const QByteArray line = QStringLiteral("%1,%2,%3,%4,%5\n")
                                 .arg(position)
                                 .arg(image.GetTimestamp())
@@ -219,7 +218,8 @@ SaveResult SequenceWriter::StoreLocked(const ZImage& image) {
     const qint64 indexSize = index_.size();
     if (!WriteFully(index_, line.constData(), line.size(), &reason)) {
         index_.resize(indexSize);  // no half line for the next one to run into
-        return failed(QStringLiteral("Cannot write frame %1 to '%2': %3").arg(QString::number(position), folder_, reason));
+        return failed(
+            QStringLiteral("Cannot write frame %1 to '%2': %3").arg(QString::number(position), folder_, reason));
     }
     SetRecordingPosition(position + 1);
     return SaveResult::Saved;
@@ -400,13 +400,16 @@ bool SequenceReader::ReadIndex() {
         for (int f = 0; ok && f < 5; ++f) values[f] = fields[f].toLongLong(&ok);
         const qint64 number = static_cast<qint64>(entries_.size());
         ok = ok && values[0] == number && values[1] >= std::numeric_limits<int32_t>::min() &&
-             values[1] <= std::numeric_limits<int32_t>::max() && values[2] >= 0 && values[2] <= 999 &&
-             values[3] >= 0 && values[3] <= 999 && values[4] >= 0;
-        if (!ok) return FailOpen(QStringLiteral("'%1' is damaged at line %2").arg(file.fileName(), QString::number(i + 1)));
-        if (frameBytes_ == 0) return FailOpen(QStringLiteral("'%1' lists frames but has no %2").arg(folder_, kHeaderFile));
+             values[1] <= std::numeric_limits<int32_t>::max() && values[2] >= 0 && values[2] <= 999 && values[3] >= 0 &&
+             values[3] <= 999 && values[4] >= 0;
+        if (!ok)
+            return FailOpen(QStringLiteral("'%1' is damaged at line %2").arg(file.fileName(), QString::number(i + 1)));
+        if (frameBytes_ == 0)
+            return FailOpen(QStringLiteral("'%1' lists frames but has no %2").arg(folder_, kHeaderFile));
         if (values[4] + frameBytes_ > dataSize) {
-            platform::OutputDebugLine(QStringLiteral("'%1': the pixels of frame %2 and later are missing; reading %2 frames")
-                                          .arg(folder_, QString::number(number)));
+            platform::OutputDebugLine(
+                QStringLiteral("'%1': the pixels of frame %2 and later are missing; reading %2 frames")
+                    .arg(folder_, QString::number(number)));
             break;
         }
         entries_.push_back({values[1] * 1'000'000 + values[2] * 1'000 + values[3], values[4]});
@@ -418,10 +421,12 @@ void SequenceReader::ReadBookmarks() {
     QFile file(QDir(folder_).filePath(kBookmarksFile));
     if (!file.exists()) return;
     QJsonParseError error{};
-    const QJsonDocument document = QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error)
-                                                                   : QJsonDocument();
+    const QJsonDocument document = QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly)
+                                       ? QJsonDocument::fromJson(file.readAll(), &error)
+                                       : QJsonDocument();
     if (!document.isArray()) {
-        platform::OutputDebugLine(QStringLiteral("'%1' is damaged; the sequence is read without bookmarks").arg(file.fileName()));
+        platform::OutputDebugLine(
+            QStringLiteral("'%1' is damaged; the sequence is read without bookmarks").arg(file.fileName()));
         return;
     }
     for (const QJsonValue& value : document.array()) bookmarks_.push_back(BookmarkFromJson(value.toObject()));
@@ -441,7 +446,8 @@ bool SequenceReader::ReadFrameAt(uint32_t index, ZImage& image) {
                                format_.format) ||
         !frames_.seek(entries_[index].offset) ||
         frames_.read(reinterpret_cast<char*>(image.GetRedChannel()), frameBytes_) != frameBytes_) {
-        Fail(QStringLiteral("Cannot read frame %1 of '%2': %3").arg(QString::number(index), folder_, frames_.errorString()));
+        Fail(QStringLiteral("Cannot read frame %1 of '%2': %3")
+                 .arg(QString::number(index), folder_, frames_.errorString()));
         return false;
     }
     SetTimestampMicros(image, entries_[index].micros);

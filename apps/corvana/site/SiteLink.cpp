@@ -2,13 +2,13 @@
 
 #include "platform/DebugOutput.h"
 
+#include <mosquitto.h>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QUrl>
-#include <mosquitto.h>
 #include <mutex>
 #include <utility>
 
@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kKeepAliveSeconds = 5;
 constexpr unsigned kReconnectFirstSeconds = 1, kReconnectMaxSeconds = 8;
-constexpr auto kTick = std::chrono::milliseconds(100);     // states are compared this often
+constexpr auto kTick = std::chrono::milliseconds(100);  // states are compared this often
 constexpr auto kValueEvery = std::chrono::milliseconds(1000);
 constexpr size_t kMaxQueuedCommands = 256;
 constexpr uint64_t kIgnoredNoticesInFull = 20;
@@ -100,7 +100,10 @@ QString FromTopicLevel(const QByteArray& level) { return QUrl::fromPercentEncodi
 // ---- RemoteWorkspace ----------------------------------------------------------------------------
 
 RemoteWorkspace::RemoteWorkspace(SiteLink& link, CSetupManager* manager, QString host, QString workspace)
-    : link_(link), manager_(manager), host_(std::move(host)), workspace_(std::move(workspace)),
+    : link_(link),
+      manager_(manager),
+      host_(std::move(host)),
+      workspace_(std::move(workspace)),
       name_(host_ + QLatin1Char('/') + workspace_) {}
 
 void RemoteWorkspace::SetState(const SiteState& state) {
@@ -195,9 +198,8 @@ bool SiteLink::Start(const std::vector<CWorkspace*>& locals, CSetupManager* mana
     if (!options_.user.isEmpty())
         mosquitto_username_pw_set(mosq_, options_.user.toUtf8().constData(),
                                   password.isEmpty() ? nullptr : password.constData());
-    if (!options_.tlsCaFile.isEmpty() &&
-        mosquitto_tls_set(mosq_, QFile::encodeName(options_.tlsCaFile).constData(), nullptr, nullptr, nullptr, nullptr) !=
-            MOSQ_ERR_SUCCESS) {
+    if (!options_.tlsCaFile.isEmpty() && mosquitto_tls_set(mosq_, QFile::encodeName(options_.tlsCaFile).constData(),
+                                                           nullptr, nullptr, nullptr, nullptr) != MOSQ_ERR_SUCCESS) {
         *error = QStringLiteral("the broker CA file '%1' is not usable").arg(options_.tlsCaFile);
         return false;
     }
@@ -205,9 +207,8 @@ bool SiteLink::Start(const std::vector<CWorkspace*>& locals, CSetupManager* mana
     mosquitto_connect_callback_set(mosq_, &SiteLink::OnConnect);
     mosquitto_disconnect_callback_set(mosq_, &SiteLink::OnDisconnect);
     mosquitto_message_callback_set(mosq_, &SiteLink::OnMessage);
-    mosquitto_subscribe_callback_set(mosq_, [](mosquitto*, void* self, int, int, const int*) {
-        static_cast<SiteLink*>(self)->subscribed_ = true;
-    });
+    mosquitto_subscribe_callback_set(
+        mosq_, [](mosquitto*, void* self, int, int, const int*) { static_cast<SiteLink*>(self)->subscribed_ = true; });
 
     if (mosquitto_loop_start(mosq_) != MOSQ_ERR_SUCCESS) {
         *error = QStringLiteral("cannot start the broker client's thread");
@@ -217,7 +218,8 @@ bool SiteLink::Start(const std::vector<CWorkspace*>& locals, CSetupManager* mana
                                            kKeepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS)
         Notice(QStringLiteral("broker %1:%2 not reachable (%3); retrying")
-                   .arg(options_.brokerHost, QString::number(options_.brokerPort), QString::fromUtf8(mosquitto_strerror(rc))));
+                   .arg(options_.brokerHost, QString::number(options_.brokerPort),
+                        QString::fromUtf8(mosquitto_strerror(rc))));
     // The retained states of the other hosts arrive right after the subscription is granted.
     const auto deadline = std::chrono::steady_clock::now() + options_.peerWait;
     while (!subscribed_ && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kTick / 10);
@@ -228,7 +230,8 @@ bool SiteLink::Start(const std::vector<CWorkspace*>& locals, CSetupManager* mana
         collecting_ = false;
         for (const auto& [key, state] : seen_) {
             if (proxies_.size() == kMaxProxies) {
-                Notice(QStringLiteral("more than %1 workspaces of other hosts: the rest are left out").arg(kMaxProxies));
+                Notice(
+                    QStringLiteral("more than %1 workspaces of other hosts: the rest are left out").arg(kMaxProxies));
                 break;
             }
             proxies_.push_back(std::make_unique<RemoteWorkspace>(*this, manager, key.first, key.second));
@@ -284,11 +287,13 @@ void SiteLink::OnConnect(mosquitto*, void* self, int rc) { static_cast<SiteLink*
 
 void SiteLink::HandleConnect(int rc) {
     if (rc != 0) {
-        Notice(QStringLiteral("broker refused the connection: %1").arg(QString::fromUtf8(mosquitto_connack_string(rc))));
+        Notice(
+            QStringLiteral("broker refused the connection: %1").arg(QString::fromUtf8(mosquitto_connack_string(rc))));
         return;
     }
     connected_ = true;
-    Notice(QStringLiteral("connected to the broker %1:%2").arg(options_.brokerHost, QString::number(options_.brokerPort)));
+    Notice(
+        QStringLiteral("connected to the broker %1:%2").arg(options_.brokerHost, QString::number(options_.brokerPort)));
     const QByteArray site = "corvana/" + TopicLevel(options_.site) + '/';
     const QByteArray own = Topic(options_.host, QString(), "+/command");
     const QByteArray states = site + "+/+/state", status = site + "+/status";
@@ -312,9 +317,9 @@ void SiteLink::OnDisconnect(mosquitto*, void* self, int rc) {
 
 void SiteLink::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
     if (message == nullptr || message->topic == nullptr) return;
-    static_cast<SiteLink*>(self)->Message(QByteArray(message->topic),
-                                          QByteArray(static_cast<const char*>(message->payload),
-                                                     message->payloadlen > 0 ? message->payloadlen : 0));
+    static_cast<SiteLink*>(self)->Message(
+        QByteArray(message->topic),
+        QByteArray(static_cast<const char*>(message->payload), message->payloadlen > 0 ? message->payloadlen : 0));
 }
 
 void SiteLink::Ignore(const QString& why) {
@@ -339,9 +344,12 @@ void SiteLink::Message(const QByteArray& topic, const QByteArray& payload) {
         return;
     }
     const QString workspace = FromTopicLevel(levels[3]);
-    if (levels[4] == "command" && host == options_.host) CommandMessage(workspace, payload);
-    else if (levels[4] == "state") StateMessage(host, workspace, payload);
-    else Ignore(QStringLiteral("an unknown topic"));
+    if (levels[4] == "command" && host == options_.host)
+        CommandMessage(workspace, payload);
+    else if (levels[4] == "state")
+        StateMessage(host, workspace, payload);
+    else
+        Ignore(QStringLiteral("an unknown topic"));
 }
 
 void SiteLink::StatusMessage(const QString& host, const QByteArray& payload) {
@@ -453,7 +461,8 @@ void SiteLink::CommandMessage(const QString& workspace, const QByteArray& payloa
     wake_.notify_all();
 }
 
-void SiteLink::SendCommand(const QString& host, const QString& workspace, const QByteArray& op, const QJsonObject* extra) {
+void SiteLink::SendCommand(const QString& host, const QString& workspace, const QByteArray& op,
+                           const QJsonObject* extra) {
     if (stopped_ || mosq_ == nullptr) return;
     QJsonObject object = extra != nullptr ? *extra : QJsonObject{};
     object.insert("op", QString::fromUtf8(op));
@@ -467,7 +476,8 @@ void SiteLink::Publish(const QByteArray& topic, const QByteArray& payload, int q
     const int rc = mosquitto_publish(mosq_, nullptr, topic.constData(), static_cast<int>(payload.size()),
                                      payload.constData(), qos, retain);
     if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN)
-        Notice(QStringLiteral("cannot publish to '%1': %2").arg(QString::fromUtf8(topic), QString::fromUtf8(mosquitto_strerror(rc))));
+        Notice(QStringLiteral("cannot publish to '%1': %2")
+                   .arg(QString::fromUtf8(topic), QString::fromUtf8(mosquitto_strerror(rc))));
 }
 
 void SiteLink::PublishEvent(const QString& workspace, const QByteArray& line) {
@@ -492,8 +502,8 @@ void SiteLink::PublishValues() {
         QJsonObject object = value_(local);
         if (object.isEmpty()) continue;
         object.insert("time", static_cast<qint64>(NowMs()));
-        Publish(Topic(options_.host, local->GetName(), "value"), QJsonDocument(object).toJson(QJsonDocument::Compact), 0,
-                false);
+        Publish(Topic(options_.host, local->GetName(), "value"), QJsonDocument(object).toJson(QJsonDocument::Compact),
+                0, false);
     }
 }
 
@@ -511,10 +521,14 @@ void SiteLink::ThreadMain() {
             force = std::exchange(reannounce_, false);
         }
         for (Command& command : commands) {
-            if (command.op == "start") command.workspace->StartRecording();
-            else if (command.op == "stop") command.workspace->StopRecording();
-            else if (command.op == "prepost") command.workspace->TriggerPrePost();
-            else if (command.event != nullptr) command.workspace->AddSequenceEvent(*command.event);
+            if (command.op == "start")
+                command.workspace->StartRecording();
+            else if (command.op == "stop")
+                command.workspace->StopRecording();
+            else if (command.op == "prepost")
+                command.workspace->TriggerPrePost();
+            else if (command.event != nullptr)
+                command.workspace->AddSequenceEvent(*command.event);
             delete command.event;
             ++commandsRun_;
         }

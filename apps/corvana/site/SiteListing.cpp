@@ -1,5 +1,6 @@
 #include "corvana/SiteListing.h"
 
+#include <mosquitto.h>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <map>
-#include <mosquitto.h>
 #include <mutex>
 #include <thread>
 
@@ -58,10 +58,10 @@ bool ListSite(const SiteOptions& options, QString* text, QString* error) {
         password = file.readLine(4096).trimmed();
     }
     if (!options.user.isEmpty())
-        mosquitto_username_pw_set(mosq, options.user.toUtf8().constData(), password.isEmpty() ? nullptr : password.constData());
-    if (!options.tlsCaFile.isEmpty() &&
-        mosquitto_tls_set(mosq, QFile::encodeName(options.tlsCaFile).constData(), nullptr, nullptr, nullptr, nullptr) !=
-            MOSQ_ERR_SUCCESS) {
+        mosquitto_username_pw_set(mosq, options.user.toUtf8().constData(),
+                                  password.isEmpty() ? nullptr : password.constData());
+    if (!options.tlsCaFile.isEmpty() && mosquitto_tls_set(mosq, QFile::encodeName(options.tlsCaFile).constData(),
+                                                          nullptr, nullptr, nullptr, nullptr) != MOSQ_ERR_SUCCESS) {
         *error = QStringLiteral("the broker CA file '%1' is not usable").arg(options.tlsCaFile);
         mosquitto_destroy(mosq);
         return false;
@@ -98,7 +98,8 @@ bool ListSite(const SiteOptions& options, QString* text, QString* error) {
     const int rc = mosquitto_connect_async(mosq, options.brokerHost.toUtf8().constData(), options.brokerPort, 10);
     if (rc != MOSQ_ERR_SUCCESS || mosquitto_loop_start(mosq) != MOSQ_ERR_SUCCESS) {
         *error = QStringLiteral("cannot reach the broker %1:%2: %3")
-                     .arg(options.brokerHost, QString::number(options.brokerPort), QString::fromUtf8(mosquitto_strerror(rc)));
+                     .arg(options.brokerHost, QString::number(options.brokerPort),
+                          QString::fromUtf8(mosquitto_strerror(rc)));
         mosquitto_destroy(mosq);
         return false;
     }
@@ -122,11 +123,11 @@ bool ListSite(const SiteOptions& options, QString* text, QString* error) {
     mosquitto_loop_stop(mosq, true);
     mosquitto_destroy(mosq);
     if (!listing.connected) {
-        *error = listing.refused >= 0
-                     ? QStringLiteral("the broker %1:%2 refused the connection: %3")
-                           .arg(options.brokerHost, QString::number(options.brokerPort),
-                                QString::fromUtf8(mosquitto_connack_string(listing.refused)))
-                     : QStringLiteral("cannot reach the broker %1:%2").arg(options.brokerHost, QString::number(options.brokerPort));
+        *error = listing.refused >= 0 ? QStringLiteral("the broker %1:%2 refused the connection: %3")
+                                            .arg(options.brokerHost, QString::number(options.brokerPort),
+                                                 QString::fromUtf8(mosquitto_connack_string(listing.refused)))
+                                      : QStringLiteral("cannot reach the broker %1:%2")
+                                            .arg(options.brokerHost, QString::number(options.brokerPort));
         return false;
     }
 
@@ -139,8 +140,9 @@ bool ListSite(const SiteOptions& options, QString* text, QString* error) {
         *text += QStringLiteral("site %1\n").arg(site);
         for (const auto& [host, online] : byHost) {
             *text += QStringLiteral("  %1: %2\n")
-                         .arg(host, online == 1 ? QStringLiteral("online") : online == 0 ? QStringLiteral("offline")
-                                                                                          : QStringLiteral("status unknown"));
+                         .arg(host, online == 1   ? QStringLiteral("online")
+                                    : online == 0 ? QStringLiteral("offline")
+                                                  : QStringLiteral("status unknown"));
             for (const auto& [workspace, state] : listing.states[site][host])
                 *text += QStringLiteral("    %1: %2\n").arg(workspace, StateText(state));
         }

@@ -17,7 +17,7 @@ class CEditIntervalDlg : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int TemplateId = 14516;  // dialog template
+    static constexpr int TemplateId = 14516;    // dialog template
     static constexpr int ValueFieldId = 14546;  // edit field of Value
 
     explicit CEditIntervalDlg(QWidget* parent = nullptr);

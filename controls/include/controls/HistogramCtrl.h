@@ -35,15 +35,15 @@ public:
     // Public settings, set directly on the interface thread when the owner initialises the chart
     // (the setters below also repaint).
     std::array<QString, MaxLabels> Labels;  // label texts
-    int LabelCount = 0;       // labels drawn (at most MaxLabels)
-    int LabelWidth = 0;       // width of the label column in pixels
-    double FullScale = 100.0;  // value drawn at full bar height
-    bool LabelsLeft = true;   // label column at the left (else at the right)
-    bool NewestLeft = true;   // newest bar at the left edge of the bar area (else at the right)
-    uint32_t BarColor;        // bars (colour value, red in byte 0); the palette's light button colour
-    uint32_t ThresholdColor;  // threshold line; the palette's link colour
-    uint32_t FaceColor;       // background; the palette's button colour
-    double Threshold = 0.0;   // threshold line value; a negative value hides it
+    int LabelCount = 0;                     // labels drawn (at most MaxLabels)
+    int LabelWidth = 0;                     // width of the label column in pixels
+    double FullScale = 100.0;               // value drawn at full bar height
+    bool LabelsLeft = true;                 // label column at the left (else at the right)
+    bool NewestLeft = true;                 // newest bar at the left edge of the bar area (else at the right)
+    uint32_t BarColor;                      // bars (colour value, red in byte 0); the palette's light button colour
+    uint32_t ThresholdColor;                // threshold line; the palette's link colour
+    uint32_t FaceColor;                     // background; the palette's button colour
+    double Threshold = 0.0;                 // threshold line value; a negative value hides it
 
     // Any thread. Advances the write position by one (wrapping to 0 at ValueCount) and stores x
     // there; the chart repaints. Never allocates.

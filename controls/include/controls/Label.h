@@ -53,15 +53,15 @@ public:
 
     // The font description the label's font is made from.
     struct FontRecord {
-        int height = 0;      // character height in pixels; 0 for the default size
-        int width = 0;       // average character width; 0 for the face's own
-        int angle = 0;       // text angle (escapement) in tenths of a degree, counter-clockwise
-        int weight = 400;    // 400 normal, 700 bold
+        int height = 0;    // character height in pixels; 0 for the default size
+        int width = 0;     // average character width; 0 for the face's own
+        int angle = 0;     // text angle (escapement) in tenths of a degree, counter-clockwise
+        int weight = 400;  // 400 normal, 700 bold
         bool italic = false;
         bool underline = false;
         bool strikeOut = false;
         uint8_t charSet = 0;
-        QString faceName;    // at most 32 characters
+        QString faceName;  // at most 32 characters
 
         friend bool operator==(const FontRecord&, const FontRecord&) = default;
     };
@@ -80,19 +80,19 @@ public:
     virtual CLabel& SetFontUnderline(bool underline);
     virtual CLabel& SetFontItalic(bool italic);
     virtual CLabel& SetFontSize(int points);
-    virtual CLabel& SetSunken(bool sunken);                 // no repaint of its own
-    virtual CLabel& SetBorder(bool border);                 // no repaint of its own
+    virtual CLabel& SetSunken(bool sunken);  // no repaint of its own
+    virtual CLabel& SetBorder(bool border);  // no repaint of its own
     virtual CLabel& SetTransparent(bool transparent);
-    virtual CLabel& FlashText(bool flash);                  // no repaint of its own
-    virtual CLabel& FlashBackground(bool flash);            // no repaint of its own
+    virtual CLabel& FlashText(bool flash);                   // no repaint of its own
+    virtual CLabel& FlashBackground(bool flash);             // no repaint of its own
     virtual CLabel& SetLink(bool link, bool notifyOnClick);  // no repaint
-    virtual CLabel& SetLinkCursor(const QCursor& cursor);   // no repaint
-    virtual CLabel& SetText3D(int offsetX, int offsetY);    // a copy of the text in the effect colour, offset
+    virtual CLabel& SetLinkCursor(const QCursor& cursor);    // no repaint
+    virtual CLabel& SetText3D(int offsetX, int offsetY);     // a copy of the text in the effect colour, offset
     virtual CLabel& SetRotationAngle(int degrees, bool flag);
     virtual CLabel& SetEffectColor(uint32_t color);
     virtual CLabel& SetFontRecord(const FontRecord& record, bool redraw);
     virtual CLabel& SetMailLink(bool mail, bool notifyOnClick);  // no repaint
-    virtual CLabel& SetLinkUrl(const QString& url);         // no repaint
+    virtual CLabel& SetLinkUrl(const QString& url);              // no repaint
     virtual CLabel& SetText(const QString& text);
 
     void SetUrlOpener(UrlOpener opener);  // empty restores QDesktopServices::openUrl

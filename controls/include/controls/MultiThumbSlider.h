@@ -38,7 +38,7 @@ class CThumb {
 public:
     virtual ~CThumb() = default;
 
-    int Index = -1;      // order of creation: the number of thumbs after its insertion, minus one
+    int Index = -1;       // order of creation: the number of thumbs after its insertion, minus one
     float Value = -1.0f;  // position on the value range
     // The thumb's drawn parts (main rectangle, the style's handle, its value label); a point in
     // any of them hits the thumb. Laid out by the slider whenever the value or the size changes.
@@ -57,10 +57,10 @@ public:
     static constexpr int ThumbDragging = -2;
 
     // Option bits.
-    static constexpr uint32_t StopAtNeighbours = 0x20;  // a dragged thumb stops at its neighbours
-    static constexpr uint32_t EditOnRightClick = 0x80;  // a right click on a thumb opens the value dialog
+    static constexpr uint32_t StopAtNeighbours = 0x20;    // a dragged thumb stops at its neighbours
+    static constexpr uint32_t EditOnRightClick = 0x80;    // a right click on a thumb opens the value dialog
     static constexpr uint32_t ReversedDirection = 0x100;  // values grow right to left / top down
-    static constexpr uint32_t DefaultOptions = 130;     // 0x82
+    static constexpr uint32_t DefaultOptions = 130;       // 0x82
 
     // Runs the value dialog, already filled with the thumb's value and bounds; returns its result
     // (QDialog::Accepted or Rejected). The default runs it modally (exec); tests replace it.
@@ -90,7 +90,7 @@ public:
     CThumb* ThumbAt(const QPoint& point) const;
 
     int ThumbCount() const { return static_cast<int>(thumbs.size()); }
-    CThumb* Thumb(int position) const;  // in list order; null when out of range
+    CThumb* Thumb(int position) const;              // in list order; null when out of range
     CThumb* HeldThumb() const { return held; }      // the thumb being dragged, or null
     CThumb* EditedThumb() const { return edited; }  // the thumb whose value dialog is open, or null
 
@@ -106,7 +106,9 @@ public:
     void SetToolTipText(ToolTipText text);
 
     // floor(value x 10^decimals + 0.5) / 10^decimals in single precision.
-    static float RoundToDecimals(float value, int decimals) { return controls::slider::RoundToDecimals(value, decimals); }
+    static float RoundToDecimals(float value, int decimals) {
+        return controls::slider::RoundToDecimals(value, decimals);
+    }
 
     // Geometry of the current size and style: the track and the channel it runs along.
     controls::slider::Track Track() const;

@@ -30,13 +30,13 @@ class CPlot {
 public:
     virtual ~CPlot() = default;
 
-    int Id = -1;                    // the number of series present when it was added
+    int Id = -1;                           // the number of series present when it was added
     QString XLabel = QStringLiteral("X");  // drawn centred under the plot area
     QString YLabel = QStringLiteral("Y");  // drawn turned by 90 degrees at the left
-    uint32_t Color = 0xFFFFFF;      // trace, label and marker colour (red in byte 0); white
-    double NewValue = 0.0;          // value of the latest update
-    double PreviousValue = 0.0;     // value of the update before
-    double Marker = 0.0;            // marker line: offset in pixels below the plot top
+    uint32_t Color = 0xFFFFFF;             // trace, label and marker colour (red in byte 0); white
+    double NewValue = 0.0;                 // value of the latest update
+    double PreviousValue = 0.0;            // value of the update before
+    double Marker = 0.0;                   // marker line: offset in pixels below the plot top
 };
 
 class CPlotCtrl : public QFrame {

@@ -14,7 +14,9 @@ class CDisplayItem;
 class CDockedDlg;
 class CSetupManager;
 class QObject;
-namespace platform { class CProfileStore; }
+namespace platform {
+class CProfileStore;
+}
 
 class CHostApplication {
 public:
@@ -27,8 +29,8 @@ public:
     // 5: asks for a redraw of the image view and returns; any thread (the frame thread calls it
     // after each frame). It never waits for the drawing or for the interface thread.
     virtual void Refresh(int what) = 0;
-    virtual void ShowDockedDialog(CDockedDlg* dialog) = 0;     // 11: docks the dialog in the host's panel
-    virtual void HideDockedDialog(CDockedDlg* dialog) = 0;     // 12: undocks it
+    virtual void ShowDockedDialog(CDockedDlg* dialog) = 0;  // 11: docks the dialog in the host's panel
+    virtual void HideDockedDialog(CDockedDlg* dialog) = 0;  // 12: undocks it
     // 19: the setup manager with the workspace list. Any thread; never blocks. The list itself
     // changes only on the interface thread, while no frame thread runs.
     virtual CSetupManager* GetWorkspaces() = 0;

@@ -16,10 +16,13 @@ bool CScriptCommand::Execute(const CParamList& eventArgs) {
 
 void CScriptCommand::AddChild(CScriptCommand* command, int depth) {
     if (command == nullptr) return;
-    if (depth != 0 && !children_.empty()) children_.back()->AddChild(command, depth - 1);
-    else children_.push_back(command);
+    if (depth != 0 && !children_.empty())
+        children_.back()->AddChild(command, depth - 1);
+    else
+        children_.push_back(command);
 }
 
 CScriptCommand* CScriptCommand::GetChild(int32_t index) const {
-    return index >= 0 && static_cast<size_t>(index) < children_.size() ? children_[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < children_.size() ? children_[static_cast<size_t>(index)]
+                                                                       : nullptr;
 }

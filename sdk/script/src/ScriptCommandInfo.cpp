@@ -21,7 +21,8 @@ QString CScriptCommandInfo::GetParamDescription(uint32_t index) const {
 
 CScriptCommand* CScriptCommandInfo::CreateCommand() {
     if (module_ == nullptr || id_ < 0) {
-        platform::OutputDebugLine(QStringLiteral("Corvana 4 - Could not create the command : Module is NULL or ID < 0"));
+        platform::OutputDebugLine(
+            QStringLiteral("Corvana 4 - Could not create the command : Module is NULL or ID < 0"));
         return nullptr;
     }
     return new CScriptCommand(this);

@@ -82,12 +82,15 @@ bool CScriptEvent::IsDefaultScript() const {
 void CScriptEvent::AddCommand(CScriptCommand* command, int depth) {
     if (command == nullptr) return;
     std::lock_guard guard(lock_);
-    if (depth != 0 && !commands_.empty()) commands_.back()->AddChild(command, depth - 1);
-    else commands_.push_back(command);
+    if (depth != 0 && !commands_.empty())
+        commands_.back()->AddChild(command, depth - 1);
+    else
+        commands_.push_back(command);
 }
 
 CScriptCommand* CScriptEvent::GetCommand(int32_t index) const {
-    return index >= 0 && static_cast<size_t>(index) < commands_.size() ? commands_[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < commands_.size() ? commands_[static_cast<size_t>(index)]
+                                                                       : nullptr;
 }
 
 void CScriptEvent::DeleteCommands() {

@@ -2,9 +2,7 @@
 
 namespace ui {
 
-QColor ToQColor(uint32_t colorRef) {
-    return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
-}
+QColor ToQColor(uint32_t colorRef) { return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF); }
 
 uint32_t ToColorRef(const QColor& color) {
     const QColor rgb = color.toRgb();

@@ -15,9 +15,7 @@ void SetControlId(QWidget* control, int id) {
     control->setProperty(kControlIdProperty, id == 0 ? QVariant() : QVariant(id));
 }
 
-int ControlId(const QWidget* control) {
-    return control == nullptr ? 0 : control->property(kControlIdProperty).toInt();
-}
+int ControlId(const QWidget* control) { return control == nullptr ? 0 : control->property(kControlIdProperty).toInt(); }
 
 QWidget* FindControl(const QWidget* dialog, int id) {
     if (dialog == nullptr || id == 0) return nullptr;

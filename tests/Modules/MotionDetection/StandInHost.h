@@ -68,8 +68,10 @@ public:
         for (size_t i = 0; i < modules_.size(); ++i) Destroy(static_cast<int>(i));
         for (auto& ws : workspaces_) host_.manager.RemoveWorkspace(ws.get());
         QCoreApplication::sendPostedEvents();
-        if (previousDataHome_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", previousDataHome_);
+        if (previousDataHome_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome_);
     }
 
     // Attach, Create and Start, then enable commands without waiting for the start delay.

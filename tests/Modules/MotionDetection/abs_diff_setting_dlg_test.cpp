@@ -1,10 +1,10 @@
 // The absolute difference section: the reference choice, Capture, and the two thresholds of
 // the slider with the chart's markers.
+#include "AbsDiffSettingDlg.h"
 #include "DialogTestSupport.h"
 #include "MotionDetectionDisplay.h"
 #include "MotionDetectionDlg.h"
 #include "RawImageManager.h"
-#include "AbsDiffSettingDlg.h"
 #include "StandInHost.h"
 #include "controls/EditIntervalDlg.h"
 #include "controls/MultiThumbSlider.h"
@@ -12,11 +12,11 @@
 
 #include <cmath>
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using standin::Harness;
 

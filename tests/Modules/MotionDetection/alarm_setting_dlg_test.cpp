@@ -1,13 +1,13 @@
 // The trigger section: the frame count field, read when it loses the focus.
+#include "AlarmSettingDlg.h"
 #include "DialogTestSupport.h"
 #include "MotionDetectionDlg.h"
-#include "AlarmSettingDlg.h"
 #include "StandInHost.h"
 #include "ui/EditEx.h"
 
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using standin::Harness;
 
@@ -44,10 +44,14 @@ TEST_F(TriggerSectionTest, ShowsTheStoredFrameCount) {
 }
 
 TEST_F(TriggerSectionTest, LeavingTheFieldStoresOnlyPositiveNumbers) {
-    struct Row { const char* typed; int32_t stored; const char* shown; };
+    struct Row {
+        const char* typed;
+        int32_t stored;
+        const char* shown;
+    };
     const Row rows[] = {
-        {"25", 25, "25"}, {"0", 25, "25"}, {"-3", 25, "25"}, {"", 25, "25"}, {"abc", 25, "25"},
-        {"12abc", 12, "12abc"}, {"  +7", 7, "  +7"}, {"99999999999", 2147483647, "99999999999"},
+        {"25", 25, "25"},  {"0", 25, "25"},        {"-3", 25, "25"},    {"", 25, "25"},
+        {"abc", 25, "25"}, {"12abc", 12, "12abc"}, {"  +7", 7, "  +7"}, {"99999999999", 2147483647, "99999999999"},
     };
     for (const Row& row : rows) {
         TypeAndLeave(QString::fromLatin1(row.typed));
@@ -81,10 +85,21 @@ TEST_F(TriggerSectionTest, TheFieldIsLockedWhileDetectingOrPlayingBack) {
 }
 
 TEST(LeadingInteger, ReadsLikeTheCLibrary) {
-    struct Row { const char* text; int32_t value; };
-    const Row rows[] = {
-        {"42", 42}, {"  42", 42}, {"\t-5x", -5}, {"+0", 0}, {"x12", 0}, {"", 0}, {"- 3", 0},
-        {"2147483648", 2147483647}, {"-2147483649", -2147483647 - 1},
+    struct Row {
+        const char* text;
+        int32_t value;
     };
-    for (const Row& row : rows) EXPECT_EQ(CAlarmSettingDlg::LeadingInteger(QString::fromLatin1(row.text)), row.value) << row.text;
+    const Row rows[] = {
+        {"42", 42},
+        {"  42", 42},
+        {"\t-5x", -5},
+        {"+0", 0},
+        {"x12", 0},
+        {"", 0},
+        {"- 3", 0},
+        {"2147483648", 2147483647},
+        {"-2147483649", -2147483647 - 1},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CAlarmSettingDlg::LeadingInteger(QString::fromLatin1(row.text)), row.value) << row.text;
 }

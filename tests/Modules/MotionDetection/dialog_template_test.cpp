@@ -3,6 +3,7 @@
 #include "DialogTemplate.h"
 #include "ui/ControlId.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
@@ -10,15 +11,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 using namespace dialog_template;
 
 TEST(MulDiv, RoundsHalvesAwayFromZero) {
-    struct Row { int a, b, c, result; };
-    const Row rows[] = {{7, 6, 4, 11}, {5, 6, 4, 8}, {1, 1, 2, 1}, {-1, 1, 2, -1}, {3, 13, 8, 5}, {1, 1, 0, 0},
-                        {-7, 6, -4, 11}};
-    for (const Row& row : rows) EXPECT_EQ(MulDiv(row.a, row.b, row.c), row.result) << row.a << "*" << row.b << "/" << row.c;
+    struct Row {
+        int a, b, c, result;
+    };
+    const Row rows[] = {{7, 6, 4, 11}, {5, 6, 4, 8}, {1, 1, 2, 1},   {-1, 1, 2, -1},
+                        {3, 13, 8, 5}, {1, 1, 0, 0}, {-7, 6, -4, 11}};
+    for (const Row& row : rows)
+        EXPECT_EQ(MulDiv(row.a, row.b, row.c), row.result) << row.a << "*" << row.b << "/" << row.c;
 }
 
 TEST(MapDialogRect, QuartersOfTheCharacterWidthAndEighthsOfTheHeight) {
@@ -74,9 +77,9 @@ TEST(Build, GroupBoxesLieBeneathTheControlsTheyFrame) {
 }
 
 TEST(Build, EveryTemplateFitsItsControlsInItsClientArea) {
-    for (const Template* table : {&resources::MainDialog, &resources::RoiDialog, &resources::MeanGrayDialog,
-                                  &resources::AbsDiffDialog, &resources::EdgeDialog, &resources::TriggerDialog,
-                                  &resources::AdaptiveEdgeDialog}) {
+    for (const Template* table :
+         {&resources::MainDialog, &resources::RoiDialog, &resources::MeanGrayDialog, &resources::AbsDiffDialog,
+          &resources::EdgeDialog, &resources::TriggerDialog, &resources::AdaptiveEdgeDialog}) {
         for (const Control& control : table->controls) {
             EXPECT_GE(control.x, 0) << table->id << "/" << control.id;
             EXPECT_LE(control.x + control.cx, table->cx) << table->id << "/" << control.id;

@@ -2,9 +2,9 @@
 #include "MotionDetectionROIDlg.h"
 #include "StandInHost.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 using standin::Frame;
 using standin::Harness;

@@ -27,14 +27,16 @@ TEST(PlaceImage, FitDrawsASmallerFrameOneToOneAtTheItemCorner) {
 }
 
 TEST(PlaceImage, ZoomScalesInIntegers) {
-    struct Row { const char* name; int32_t zoom; int32_t width; int32_t height; bool scaled; };
+    struct Row {
+        const char* name;
+        int32_t zoom;
+        int32_t width;
+        int32_t height;
+        bool scaled;
+    };
     const Row rows[] = {
-        {"half", 50, 320, 240, true},
-        {"full", 100, 640, 480, false},
-        {"third", 33, 211, 158, true},
-        {"double", 200, 1280, 960, true},
-        {"zero", 0, 0, 0, true},
-        {"negative", -50, 0, 0, true},
+        {"half", 50, 320, 240, true},     {"full", 100, 640, 480, false}, {"third", 33, 211, 158, true},
+        {"double", 200, 1280, 960, true}, {"zero", 0, 0, 0, true},        {"negative", -50, 0, 0, true},
     };
     for (const Row& row : rows) {
         const ImagePlacement p = PlaceImage(kItem, 640, 480, false, row.zoom);
@@ -62,14 +64,16 @@ TEST(RoiFrame, InFitModeFollowsTheFrameAsDrawn) {
 
 TEST(RoiFrame, ScalesEachCoordinateInSinglePrecision) {
     // f = zoom / 100 as a float; each product float * float, truncated, added to the item's edge.
-    struct Row { const char* name; int32_t zoom; int32_t offset; int32_t expected; };
+    struct Row {
+        const char* name;
+        int32_t zoom;
+        int32_t offset;
+        int32_t expected;
+    };
     const Row rows[] = {
-        {"zoom 70 of 10 is 7, not 6", 70, 10, 7},
-        {"zoom 70 of 20 is 14", 70, 20, 14},
-        {"zoom 30 of 10 is 3", 30, 10, 3},
-        {"zoom 110 of 10 is 11", 110, 10, 11},
-        {"zoom 33 of 100 is 33", 33, 100, 33},
-        {"zoom 250 of 3 is 7", 250, 3, 7},
+        {"zoom 70 of 10 is 7, not 6", 70, 10, 7}, {"zoom 70 of 20 is 14", 70, 20, 14},
+        {"zoom 30 of 10 is 3", 30, 10, 3},        {"zoom 110 of 10 is 11", 110, 10, 11},
+        {"zoom 33 of 100 is 33", 33, 100, 33},    {"zoom 250 of 3 is 7", 250, 3, 7},
         {"zoom 1 of 99 is 0", 1, 99, 0},
     };
     const Edges item{7, 9, 2000, 2000};
@@ -87,7 +91,9 @@ TEST(RoiFrame, MatchesTheSinglePrecisionFormulaOverManyZooms) {
     for (int32_t zoom = 1; zoom <= 400 && mismatches < 5; ++zoom) {
         const ImagePlacement p = PlaceImage(item, 1920, 1080, false, zoom);
         const float f = static_cast<float>(zoom) / 100.0f;
-        auto expected = [f](int32_t origin, int32_t v) { return origin + static_cast<int32_t>(static_cast<float>(v) * f); };
+        auto expected = [f](int32_t origin, int32_t v) {
+            return origin + static_cast<int32_t>(static_cast<float>(v) * f);
+        };
         for (int32_t x = 0; x <= 1920 && mismatches < 5; x += 7) {
             const int32_t y = x / 2, w = 1920 - x, h = 1080 - y;
             const Edges frame = RoiFrame(item, p, x, y, w, h, 1920, 1080);
@@ -117,7 +123,12 @@ TEST(DragInImage, MapsWindowPointsThroughTheFitRatio) {
 }
 
 TEST(DragInImage, AtAZoomIsTheExactQuotientTruncatedTowardZero) {
-    struct Row { const char* name; int32_t zoom; int32_t offset; int32_t expected; };
+    struct Row {
+        const char* name;
+        int32_t zoom;
+        int32_t offset;
+        int32_t expected;
+    };
     const Row rows[] = {
         {"zoom 30 of 3 is 10", 30, 3, 10},
         {"zoom 30 of 9 is 30", 30, 9, 30},
@@ -132,8 +143,8 @@ TEST(DragInImage, AtAZoomIsTheExactQuotientTruncatedTowardZero) {
     const Edges item{40, 30, 1000, 1000};
     for (const Row& row : rows) {
         const ImagePlacement p = PlaceImage(item, 640, 480, false, row.zoom);
-        const auto drag = DragInImage({item.left + row.offset, item.top + row.offset},
-                                      {item.left - row.offset, item.top}, item, p);
+        const auto drag =
+            DragInImage({item.left + row.offset, item.top + row.offset}, {item.left - row.offset, item.top}, item, p);
         ASSERT_TRUE(drag) << row.name;
         EXPECT_EQ(drag->left, row.expected) << row.name;
         EXPECT_EQ(drag->top, row.expected) << row.name;
@@ -151,8 +162,8 @@ TEST(DragInImage, MatchesTheExactFormulaOverManyZoomsAndPoints) {
             const Point start{item.left + d, item.top + d / 3};
             const Point current{item.left - d / 2, item.top + 2 * d};
             const auto drag = DragInImage(start, current, item, p);
-            const int64_t want[4] = {int64_t{d} * 100 / zoom, int64_t{d / 3} * 100 / zoom,
-                                     int64_t{-d / 2} * 100 / zoom, int64_t{2 * d} * 100 / zoom};
+            const int64_t want[4] = {int64_t{d} * 100 / zoom, int64_t{d / 3} * 100 / zoom, int64_t{-d / 2} * 100 / zoom,
+                                     int64_t{2 * d} * 100 / zoom};
             if (!drag || drag->left != want[0] || drag->top != want[1] || drag->right != want[2] ||
                 drag->bottom != want[3]) {
                 ++mismatches;
@@ -171,19 +182,26 @@ TEST(DragInImage, AViewThatShowsNothingMapsNothing) {
 }
 
 TEST(CursorForDrag, FollowsTheDirection) {
-    struct Row { const char* name; Point current; DragCursor cursor; };
+    struct Row {
+        const char* name;
+        Point current;
+        DragCursor cursor;
+    };
     const Row rows[] = {
-        {"up-left", {100, 50}, DragCursor::FullImage},
-        {"down-right", {400, 300}, DragCursor::RoiArrow},
-        {"up-right", {400, 50}, DragCursor::Prohibited},
-        {"same x", {300, 300}, DragCursor::Prohibited},
+        {"up-left", {100, 50}, DragCursor::FullImage},      {"down-right", {400, 300}, DragCursor::RoiArrow},
+        {"up-right", {400, 50}, DragCursor::Prohibited},    {"same x", {300, 300}, DragCursor::Prohibited},
         {"same point", {300, 200}, DragCursor::Prohibited},
     };
     for (const Row& row : rows) EXPECT_EQ(CursorForDrag({300, 200}, row.current), row.cursor) << row.name;
 }
 
 TEST(ResolveDrag, DecidesFromTheDirection) {
-    struct Row { const char* name; Edges drag; DragResult::Kind kind; int32_t x, y, w, h; };
+    struct Row {
+        const char* name;
+        Edges drag;
+        DragResult::Kind kind;
+        int32_t x, y, w, h;
+    };
     const Row rows[] = {
         {"down-right sets the ROI", {10, 20, 110, 70}, DragResult::Roi, 10, 20, 100, 50},
         {"up-left clears it", {300, 200, 100, 50}, DragResult::WholeImage, 0, 0, 0, 0},

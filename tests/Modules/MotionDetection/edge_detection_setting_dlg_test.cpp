@@ -1,20 +1,23 @@
 // The edge sections: direction list, overlay check box and the two colour swatches.
 #include "DialogTestSupport.h"
+#include "EdgeDetectionSettingDlg.h"
 #include "MotionDetectionDisplay.h"
 #include "MotionDetectionDlg.h"
-#include "EdgeDetectionSettingDlg.h"
 #include "StandInHost.h"
 #include "ui/ColorStatic.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using standin::Harness;
 
 TEST(GrayOf, WeighsRedGreenAndBlueAndTruncates) {
-    struct Row { uint32_t color; uint32_t gray; };
+    struct Row {
+        uint32_t color;
+        uint32_t gray;
+    };
     const Row rows[] = {
         {0x0000FF, 76}, {0x00FF00, 149}, {0xFF0000, 29}, {0xFFFFFF, 255}, {0x000000, 0}, {0xFF000000, 0},
     };

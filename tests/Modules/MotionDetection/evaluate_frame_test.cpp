@@ -47,9 +47,9 @@ TEST_F(EvaluateFrameTest, EachTriggerTypeActsOnceWhenTheConditionHolds) {
         int32_t type;
         bool recording;
         int starts, stops, prePosts;
-        bool latched;        // TriggerFired after the frame
-        bool switchedOff;    // a once-only type switched detection off
-        bool marking;        // MarkFramesActive after the frame
+        bool latched;      // TriggerFired after the frame
+        bool switchedOff;  // a once-only type switched detection off
+        bool marking;      // MarkFramesActive after the frame
     };
     const Row rows[] = {
         {"Not Selected", 0, false, 0, 0, 0, false, false, false},
@@ -155,7 +155,13 @@ TEST_F(EvaluateFrameTest, ARefusedActionWaitsForAnotherFullRun) {
 }
 
 TEST_F(EvaluateFrameTest, LimitIsStrictForCountsAndInclusiveForMeanGray) {
-    struct Row { const char* name; int32_t mode; int32_t grayType; double value; bool meets; };
+    struct Row {
+        const char* name;
+        int32_t mode;
+        int32_t grayType;
+        double value;
+        bool meets;
+    };
     const Row rows[] = {
         {"count at the limit", 1, 0, 30.0, false},
         {"count above the limit", 1, 0, 30.5, true},

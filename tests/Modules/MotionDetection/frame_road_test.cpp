@@ -6,8 +6,8 @@
 #include "StandInHost.h"
 #include "platform/DebugOutput.h"
 
-#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <QFileInfo>
 
 using standin::Frame;
 using standin::Harness;
@@ -21,9 +21,7 @@ protected:
     void SetUp() override { h_.Start(); }
     CMotionDetectionModule& m() { return h_.Module(); }
     standin::Workspace& ws() { return h_.Ws(); }
-    int ChartValues(CArgSettingDlg* dialog, int series = 0) {
-        return static_cast<int>(dialog->Values(series).size());
-    }
+    int ChartValues(CArgSettingDlg* dialog, int series = 0) { return static_cast<int>(dialog->Values(series).size()); }
     Harness h_;
 };
 
@@ -276,7 +274,8 @@ TEST_F(FrameRoadTest, TheWorkerReportsWhatAHostCallThrewAndTakesTheNextFrame) {
     ws().throwOnStart = true;
     Frame bright(MakeFrame(32, 24, 200, 1));
     h_.FireAndMeasure(bright.get());
-    EXPECT_TRUE(capture.Lines().contains("Motion Detection: frame not evaluated: disk full")) << capture.Lines().join('\n').toStdString();
+    EXPECT_TRUE(capture.Lines().contains("Motion Detection: frame not evaluated: disk full"))
+        << capture.Lines().join('\n').toStdString();
     EXPECT_EQ(ws().starts, 0);
 
     ws().throwOnStart = false;

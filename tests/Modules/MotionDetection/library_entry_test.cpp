@@ -45,11 +45,25 @@ TEST_F(LibraryEntryTest, PublishesItsNineteenStoredSettingsInTheOrderItWritesThe
     std::vector<std::u16string> names;
     CSettingDescription description{};
     for (int32_t i = 0; get(i, &description); ++i) names.push_back(Text(description.name));
-    const std::vector<std::u16string> expected = {
-        u"SourceFromCamera", u"MonitorGrayType", u"MonitorThresholdRelate", u"TriggerFrames", u"TriggerType",
-        u"OverlayColor", u"Color", u"MotionDetectionMode", u"MinGrayLevel", u"MaxGrayLevel", u"SolbelMode",
-        u"RefByPrevious", u"AbsDiffThreshold", u"AdaptureThreshold", u"Broadcast", u"OffsetX", u"OffsetY",
-        u"Width", u"Height"};
+    const std::vector<std::u16string> expected = {u"SourceFromCamera",
+                                                  u"MonitorGrayType",
+                                                  u"MonitorThresholdRelate",
+                                                  u"TriggerFrames",
+                                                  u"TriggerType",
+                                                  u"OverlayColor",
+                                                  u"Color",
+                                                  u"MotionDetectionMode",
+                                                  u"MinGrayLevel",
+                                                  u"MaxGrayLevel",
+                                                  u"SolbelMode",
+                                                  u"RefByPrevious",
+                                                  u"AbsDiffThreshold",
+                                                  u"AdaptureThreshold",
+                                                  u"Broadcast",
+                                                  u"OffsetX",
+                                                  u"OffsetY",
+                                                  u"Width",
+                                                  u"Height"};
     EXPECT_EQ(names, expected);
 
     ASSERT_TRUE(get(4, &description));
@@ -105,6 +119,6 @@ TEST_F(LibraryEntryTest, InitializeTwiceGivesTwoIndependentModules) {
     EXPECT_EQ(second->GetName(), QString("Motion Detection"));
     first->WaitForEvents();
     second->WaitForEvents();
-    delete first;   // through the virtual destructor of the slot table
+    delete first;  // through the virtual destructor of the slot table
     delete second;
 }

@@ -1,19 +1,19 @@
 // The mean gray section: "Event When", the threshold trackbar (top 100 %, 0.1 % steps) and the
 // chart fed from the detection worker.
 #include "DialogTestSupport.h"
-#include "MotionDetectionDlg.h"
 #include "MeanGraySettingDlg.h"
+#include "MotionDetectionDlg.h"
 #include "StandInHost.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
-#include <QPushButton>
 #include <QLabel>
-#include "controls/Label.h"
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <thread>
+#include "controls/Label.h"
 
 using standin::Harness;
 
@@ -52,7 +52,13 @@ TEST_F(MeanGrayTest, StartsWithItsEntriesLabelsAndRange) {
 }
 
 TEST_F(MeanGrayTest, TheTrackbarSetsTheThresholdInTenthsFromTheTop) {
-    struct Row { const char* name; Qt::Key key; int times; double percent; const char* shown; };
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        int times;
+        double percent;
+        const char* shown;
+    };
     const Row rows[] = {
         {"top", Qt::Key_Home, 1, 100.0, "100.0%"},
         {"bottom", Qt::Key_End, 1, 0.0, "0.0%"},
@@ -69,11 +75,14 @@ TEST_F(MeanGrayTest, TheTrackbarSetsTheThresholdInTenthsFromTheTop) {
 }
 
 TEST(MeanGrayPosition, MapsPercentAndPositionBothWays) {
-    struct Row { double percent; int position; };
-    const Row toPosition[] = {{50.0, 500},    {12.34, 877}, {100.0, 0},  {0.0, 1000},
-                              {50.5, 495},    {6553.5, 0},  {-3.0, 1000}, {429496729.5, 0},
-                              {-1e300, 1000}};
-    for (const Row& row : toPosition) EXPECT_EQ(CMeanGraySettingDlg::PositionOf(row.percent), row.position) << row.percent;
+    struct Row {
+        double percent;
+        int position;
+    };
+    const Row toPosition[] = {{50.0, 500}, {12.34, 877}, {100.0, 0},       {0.0, 1000},   {50.5, 495},
+                              {6553.5, 0}, {-3.0, 1000}, {429496729.5, 0}, {-1e300, 1000}};
+    for (const Row& row : toPosition)
+        EXPECT_EQ(CMeanGraySettingDlg::PositionOf(row.percent), row.position) << row.percent;
     EXPECT_DOUBLE_EQ(CMeanGraySettingDlg::PercentOf(0), 100.0);
     EXPECT_DOUBLE_EQ(CMeanGraySettingDlg::PercentOf(1000), 0.0);
     EXPECT_DOUBLE_EQ(CMeanGraySettingDlg::PercentOf(495), 50.5);

@@ -10,12 +10,12 @@
 #include "ui/ControlId.h"
 #include "ui/EditEx.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <thread>
 
 using dialog_test::EnabledStates;
@@ -57,10 +57,13 @@ TEST_F(MainDialogTest, CarriesItsNamesAndDockValues) {
 }
 
 TEST_F(MainDialogTest, EveryControlOfTheTemplateCarriesItsNumberAndText) {
-    struct Row { int id; const char* text; };
+    struct Row {
+        int id;
+        const char* text;
+    };
     const Row rows[] = {
-        {14551, "Detect On"}, {14507, "From Camera"}, {14508, "From Sequence"}, {14529, "Algorithm:"},
-        {14520, "More>>"},    {14530, "Event to Trigger:"}, {14521, "More>>"}, {14555, "Target:"},
+        {14551, "Detect On"},    {14507, "From Camera"},       {14508, "From Sequence"}, {14529, "Algorithm:"},
+        {14520, "More>>"},       {14530, "Event to Trigger:"}, {14521, "More>>"},        {14555, "Target:"},
         {14552, "ROI Settings"}, {14501, "More >>"},
     };
     for (const Row& row : rows) {
@@ -74,12 +77,16 @@ TEST_F(MainDialogTest, EveryControlOfTheTemplateCarriesItsNumberAndText) {
 }
 
 TEST_F(MainDialogTest, ListsHoldTheirEntriesInOrder) {
-    struct Row { int id; QStringList entries; };
+    struct Row {
+        int id;
+        QStringList entries;
+    };
     const Row rows[] = {
         {14554, {"Self", "All Workspaces"}},
         {14502, {"Mean Gray Value", "Absolute Difference"}},
-        {14509, {"Not Selected", "Record Start", "Record Stop", "Pre/Post Continuous", "Pre/Post Once", "Mark Frame",
-                 "Record Start Once", "Record Stop Once", "Mark Frame Once"}},
+        {14509,
+         {"Not Selected", "Record Start", "Record Stop", "Pre/Post Continuous", "Pre/Post Once", "Mark Frame",
+          "Record Start Once", "Record Stop Once", "Mark Frame Once"}},
     };
     for (const Row& row : rows) {
         auto* list = qobject_cast<QComboBox*>(control(row.id));
@@ -287,7 +294,7 @@ TEST_P(StoredMeasureTest, EdgeMeasuresShowNoEntryAndUnfoldNothing) {
 INSTANTIATE_TEST_SUITE_P(MainDialog, StoredMeasureTest, ::testing::Values(2, 3));
 
 TEST_F(MainDialogTest, ValuesReachTheChartWhileDetectingAndAOnceOnlyTriggerSwitchesDetectionOff) {
-    Click(14520);  // the mean gray section with its chart
+    Click(14520);      // the mean gray section with its chart
     Choose(14509, 6);  // "Record Start Once"
     m().MaxGrayLevel = 30.0;
     const auto before = EnabledStates(dlg());

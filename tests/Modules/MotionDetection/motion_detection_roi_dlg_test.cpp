@@ -5,11 +5,11 @@
 #include "MotionDetectionROIDlg.h"
 #include "StandInHost.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using standin::Harness;
 

@@ -5,15 +5,15 @@
 #include "platform/DebugOutput.h"
 #include "zorvex/ZImage.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstring>
 #include <memory>
 #include <random>
-#include <sys/stat.h>
 
 namespace {
 
@@ -73,8 +73,10 @@ protected:
         module_.Attach(&workspace_, nullptr);
     }
     void TearDown() override {
-        if (previousDataHome_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", previousDataHome_);
+        if (previousDataHome_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome_);
     }
 
     static QString FilePath() { return CRawImageManager::ReferenceFilePath(QStringLiteral("Setup 1")); }
@@ -124,7 +126,8 @@ TEST_F(RawImageManagerTest, CaptureWritesTheFileByteForByteAndLoadReadsItBack) {
     CRawImageManager loaded(&module_);
     loaded.captured = false;
     ASSERT_TRUE(loaded.LoadRawImageManagerFromDisk("Setup 1"));
-    EXPECT_EQ(log.Lines(), (QStringList{"Try to load Background Image from disk...", "Load Background Image from disk...OK"}));
+    EXPECT_EQ(log.Lines(),
+              (QStringList{"Try to load Background Image from disk...", "Load Background Image from disk...OK"}));
     EXPECT_TRUE(loaded.saved);
     EXPECT_TRUE(loaded.captured);
     EXPECT_TRUE(loaded.MatchesImage(gray.get()));
@@ -240,9 +243,9 @@ TEST_F(RawImageManagerTest, UnsafeWorkspaceNamesStayInsideTheFolder) {
         QString fileName;
     };
     const Row rows[] = {
-        {"../x", "..%2Fx.dat"},   {"..", "%2E%2E.dat"},      {".", "%2E.dat"},
-        {"", "%.dat"},            {"a\\b", "a%5Cb.dat"},     {QString("a") + QChar(0) + "b", "a%00b.dat"},
-        {"100%", "100%25.dat"},   {"%2F", "%252F.dat"},      {"Setup ..", "Setup ...dat"},
+        {"../x", "..%2Fx.dat"}, {"..", "%2E%2E.dat"},  {".", "%2E.dat"},
+        {"", "%.dat"},          {"a\\b", "a%5Cb.dat"}, {QString("a") + QChar(0) + "b", "a%00b.dat"},
+        {"100%", "100%25.dat"}, {"%2F", "%252F.dat"},  {"Setup ..", "Setup ...dat"},
     };
     const QString folder = dataHome_.path() + "/Altemir/";
     QStringList written;

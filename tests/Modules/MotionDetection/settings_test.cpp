@@ -189,7 +189,8 @@ TEST(ModuleSettings, EveryRowOfTheTableLoadsTheStoredNumberIntoItsField) {
     ASSERT_EQ(SettingsTable().size(), 19u);
     for (const CSettingRow& row : SettingsTable()) {
         EXPECT_NE(storedFor(row), row.description.absent) << QString::fromUtf16(row.description.name).toStdString();
-        EXPECT_EQ(StoredSetting(h.Module(), row), storedFor(row)) << QString::fromUtf16(row.description.name).toStdString();
+        EXPECT_EQ(StoredSetting(h.Module(), row), storedFor(row))
+            << QString::fromUtf16(row.description.name).toStdString();
         EXPECT_EQ(FindSetting(row.description.name), &row);
     }
     EXPECT_EQ(FindSetting(u"Sensitivity"), nullptr);

@@ -2,19 +2,19 @@
 // A real mosquitto broker for a test: started on a free port of 127.0.0.1 only, with a config
 // file in a temporary folder, no persistence; killed when the object goes.
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <mosquitto.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <QThread>
-#include <QFile>
 #include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <chrono>
 #include <map>
 #include <memory>
-#include <mosquitto.h>
 #include <mutex>
 
 namespace site_test {
@@ -42,7 +42,9 @@ private:
         const QString config = dir_.filePath("mosquitto.conf");
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly)) return false;
-        file.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\nlog_dest none\n").arg(port).toUtf8());
+        file.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\nlog_dest none\n")
+                       .arg(port)
+                       .toUtf8());
         file.close();
         process_ = std::make_unique<QProcess>();
         process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -113,8 +115,7 @@ public:
         mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* message) {
             auto* client = static_cast<Client*>(self);
             std::lock_guard lock(client->mutex_);
-            client->last_[message->topic] =
-                QByteArray(static_cast<const char*>(message->payload), message->payloadlen);
+            client->last_[message->topic] = QByteArray(static_cast<const char*>(message->payload), message->payloadlen);
         });
         ok_ = mosquitto_connect(mosq_, "127.0.0.1", broker.Port(), 5) == MOSQ_ERR_SUCCESS &&
               mosquitto_loop_start(mosq_) == MOSQ_ERR_SUCCESS;

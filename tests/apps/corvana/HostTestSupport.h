@@ -76,9 +76,10 @@ public:
                                                    {"Observer:Query,save", "On Query Save Image"},
                                                    {"Observer:Started", "On Recording Started"},
                                                    {"Observer:Stopped", "On Stop Recording"}};
-        record = index >= 0 && index < 5 ? CEventBinding{QString::fromLatin1(bindings[index][0]), QStringLiteral("CorvanaCore"),
-                                                         QString::fromLatin1(bindings[index][1])}
-                                         : CEventBinding{};
+        record = index >= 0 && index < 5
+                     ? CEventBinding{QString::fromLatin1(bindings[index][0]), QStringLiteral("CorvanaCore"),
+                                     QString::fromLatin1(bindings[index][1])}
+                     : CEventBinding{};
     }
 
     bool ExecuteCommand(int32_t id, const CParamList& params, const CParamList& eventArgs) override {
@@ -108,7 +109,8 @@ private:
         info->SetName(QString::fromLatin1(name));
         info->SetModule(this);
         info->SetID(id);
-        if (paramType != nullptr) info->AddParam(QString::fromLatin1(paramType), QString::fromLatin1(paramName), QString());
+        if (paramType != nullptr)
+            info->AddParam(QString::fromLatin1(paramType), QString::fromLatin1(paramName), QString());
         infos_.push_back(info);
         commands.push_back(info);
     }

@@ -1,12 +1,12 @@
 #include "corvana/CommandLine.h"
 #include "corvana/PluginLoader.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -38,11 +38,31 @@ TEST(CommandLineParse, RunWithoutOptionsRecordsTheDemoSceneInCameraOne) {
 }
 
 TEST(CommandLineParse, RunTakesEveryOptionWithItsValueAfterASpaceOrAnEqualsSign) {
-    const CommandLine line = Parse({"run", "--workspace", "Left=demo:seed=3,size=320x200,fps=60,mono16",
-                                    "--workspace=Right=/dev/video2", "--workspace", "Clip=clips/a b.mkv", "--plugins",
-                                    "p", "--settings=s.ini", "--set", "TriggerType=4", "--set", "Left.MaxGrayLevel=12.5",
-                                    "--frames", "90", "--record-limit-seconds=2.5", "--pre", "0", "--post", "7",
-                                    "--output", "out", "--fast", "--log", "log.jsonl"});
+    const CommandLine line = Parse({"run",
+                                    "--workspace",
+                                    "Left=demo:seed=3,size=320x200,fps=60,mono16",
+                                    "--workspace=Right=/dev/video2",
+                                    "--workspace",
+                                    "Clip=clips/a b.mkv",
+                                    "--plugins",
+                                    "p",
+                                    "--settings=s.ini",
+                                    "--set",
+                                    "TriggerType=4",
+                                    "--set",
+                                    "Left.MaxGrayLevel=12.5",
+                                    "--frames",
+                                    "90",
+                                    "--record-limit-seconds=2.5",
+                                    "--pre",
+                                    "0",
+                                    "--post",
+                                    "7",
+                                    "--output",
+                                    "out",
+                                    "--fast",
+                                    "--log",
+                                    "log.jsonl"});
     const corvana::SessionOptions& s = line.session;
     ASSERT_EQ(s.workspaces.size(), 3u);
     const corvana::DemoOptions& demo = s.workspaces[0].source.demo;
@@ -105,7 +125,11 @@ TEST(CommandLineParse, PlayUsesTheSequenceEventAndRecordsNothing) {
 
 TEST(CommandLineParse, HelpAfterACommandAsksForThatCommandsUsage) {
     using Command = CommandLine::Command;
-    struct Row { const char* name; QStringList arguments; Command topic; };
+    struct Row {
+        const char* name;
+        QStringList arguments;
+        Command topic;
+    };
     const Row rows[] = {
         {"help alone", {"help"}, Command::Help},
         {"--help alone", {"--help"}, Command::Help},
@@ -131,20 +155,38 @@ TEST(CommandLineParse, HelpAfterACommandAsksForThatCommandsUsage) {
 
 TEST(CommandLineUsage, EachCommandsUsageNamesOnlyThatCommand) {
     using Command = CommandLine::Command;
-    struct Row { const char* name; Command topic; QStringList shown; QStringList hidden; };
+    struct Row {
+        const char* name;
+        Command topic;
+        QStringList shown;
+        QStringList hidden;
+    };
     const Row rows[] = {
-        {"all", Command::Help, {"corvana run ", "corvana gui ", "corvana play ", "corvana export ", "corvana help"}, {}},
-        {"run", Command::Run, {"corvana run ", "--workspace NAME=SOURCE", "SOURCE: demo"},
+        {"all",
+         Command::Help,
+         {"corvana run ", "corvana gui ", "corvana play ", "corvana export ", "corvana help"},
+         {}},
+        {"run",
+         Command::Run,
+         {"corvana run ", "--workspace NAME=SOURCE", "SOURCE: demo"},
          {"corvana gui", "corvana play", "corvana export"}},
         {"gui", Command::Gui, {"corvana gui ", "--click CONTROL"}, {"corvana run", "corvana play", "corvana export"}},
-        {"play", Command::Play, {"corvana play SEQUENCE", "--name NAME"}, {"corvana run", "corvana gui", "corvana export"}},
-        {"export", Command::Export, {"corvana export SEQUENCE OUT.mkv"}, {"corvana run", "corvana gui", "corvana play"}},
+        {"play",
+         Command::Play,
+         {"corvana play SEQUENCE", "--name NAME"},
+         {"corvana run", "corvana gui", "corvana export"}},
+        {"export",
+         Command::Export,
+         {"corvana export SEQUENCE OUT.mkv"},
+         {"corvana run", "corvana gui", "corvana play"}},
     };
     for (const Row& row : rows) {
         const QString usage = corvana::UsageText(row.topic);
         EXPECT_TRUE(usage.startsWith("usage:\n")) << row.name;
-        for (const QString& text : row.shown) EXPECT_TRUE(usage.contains(text)) << row.name << ": " << text.toStdString();
-        for (const QString& text : row.hidden) EXPECT_FALSE(usage.contains(text)) << row.name << ": " << text.toStdString();
+        for (const QString& text : row.shown)
+            EXPECT_TRUE(usage.contains(text)) << row.name << ": " << text.toStdString();
+        for (const QString& text : row.hidden)
+            EXPECT_FALSE(usage.contains(text)) << row.name << ": " << text.toStdString();
     }
 }
 
@@ -177,7 +219,11 @@ Finished RunCorvana(const QStringList& arguments) {
 
 TEST(CommandLineHelp, PrintsTheCommandsUsageOnStandardOutputAndSucceeds) {
     using Command = CommandLine::Command;
-    struct Row { const char* name; QStringList arguments; Command topic; };
+    struct Row {
+        const char* name;
+        QStringList arguments;
+        Command topic;
+    };
     const Row rows[] = {
         {"run", {"run", "--help"}, Command::Run},
         {"gui, without a display", {"gui", "--help"}, Command::Gui},
@@ -222,15 +268,19 @@ TEST(CommandLineParse, SettingsAreStoredAsTheModuleStoresThem) {
     ASSERT_NE(library, nullptr) << error.toStdString();
     ASSERT_EQ(library->Settings().size(), 19u);
     const SettingRow rows[] = {
-        {"MaxGrayLevel=12.5", "", "MaxGrayLevel", 125},  {"AbsDiffThreshold=0.3", "", "AbsDiffThreshold", 3},
+        {"MaxGrayLevel=12.5", "", "MaxGrayLevel", 125},
+        {"AbsDiffThreshold=0.3", "", "AbsDiffThreshold", 3},
         {"MonitorThresholdRelate=100", "", "MonitorThresholdRelate", 1000},
-        {"Broadcast=1", "", "Broadcast", 1},             {"TriggerFrames=25", "", "TriggerFrames", 25},
-        {"Color=0xFF00", "", "Color", 0xFF00},           {"Color=65280", "", "Color", 0xFF00},
+        {"Broadcast=1", "", "Broadcast", 1},
+        {"TriggerFrames=25", "", "TriggerFrames", 25},
+        {"Color=0xFF00", "", "Color", 0xFF00},
+        {"Color=65280", "", "Color", 0xFF00},
         {"Cam.A.Width=64", "Cam.A", "Width", 64},
     };
     for (const SettingRow& row : rows) {
         SettingAssignment assignment;
-        ASSERT_TRUE(corvana::ParseSettingAssignment(row.text, &assignment, &error)) << row.text << ": " << error.toStdString();
+        ASSERT_TRUE(corvana::ParseSettingAssignment(row.text, &assignment, &error))
+            << row.text << ": " << error.toStdString();
         ASSERT_TRUE(corvana::ResolveSettingAssignment(library->Settings(), &assignment, &error))
             << row.text << ": " << error.toStdString();
         EXPECT_EQ(assignment.workspace, row.workspace) << row.text;
@@ -288,7 +338,8 @@ protected:
     // The names of every file and folder in the test folder.
     QStringList Contents() const {
         QStringList names;
-        QDirIterator it(dir_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(dir_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) names << it.next();
         names.sort();
         return names;
@@ -326,8 +377,7 @@ const QStringList kSettings{"--settings", "$DIR/s.ini", "--plugins", CORVANA_PLU
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineErrors,
     testing::Values(
-        BadInput{"NoCommand", {}, "no command"},
-        BadInput{"UnknownCommand", {"record"}, "unknown command 'record'"},
+        BadInput{"NoCommand", {}, "no command"}, BadInput{"UnknownCommand", {"record"}, "unknown command 'record'"},
         BadInput{"HelpOnAnUnknownCommand", {"help", "record"}, "unknown command 'record'"},
         BadInput{"UnknownOption", QStringList{"run", "--colour", "red"} + kSettings, "unknown option '--colour'"},
         BadInput{"MissingValue", {"run", "--frames"}, "--frames needs a value"},
@@ -339,10 +389,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"BrokerPortOutOfRange", {"run", "--site", "yard", "--broker", "127.0.0.1:0"}, "the port must be"},
         BadInput{"UnreadableBrokerPassword",
                  QStringList{"run", "--site", "yard", "--broker", "127.0.0.1:1", "--broker-user", "u",
-                             "--broker-password-file", "$DIR/none", "--frames", "1"} + kSettings,
+                             "--broker-password-file", "$DIR/none", "--frames", "1"} +
+                     kSettings,
                  "cannot read the broker password file"},
         BadInput{"UnknownSetting", {"run", "--set", "Sensitivity=5"}, "unknown setting 'Sensitivity'"},
-        BadInput{"SettingOutOfRange", {"run", "--set", "TriggerType=9"}, "TriggerType takes a whole number from 0 to 8"},
+        BadInput{
+            "SettingOutOfRange", {"run", "--set", "TriggerType=9"}, "TriggerType takes a whole number from 0 to 8"},
         BadInput{"PercentOutOfRange", {"run", "--set", "MaxGrayLevel=100.5"}, "MaxGrayLevel takes a percent"},
         BadInput{"BooleanNotZeroOrOne", {"run", "--set", "Broadcast=yes"}, "Broadcast takes 0 or 1"},
         BadInput{"SettingForNoWorkspace", {"run", "--set", "Left.TriggerType=1"}, "there is no workspace 'Left'"},
@@ -362,24 +414,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "the settings file and the log are the same file"},
         BadInput{"LogIsTheSettingsByALink", QStringList{"run", "--log", "$DIR/link", "--settings", "$DIR/afile"},
                  "the settings file and the log are the same file"},
-        BadInput{"LogOverwritesTheVideo", QStringList{"run", "--workspace", "A=$DIR/junk.mkv", "--log", "$DIR/junk.mkv"} + kSettings,
+        BadInput{"LogOverwritesTheVideo",
+                 QStringList{"run", "--workspace", "A=$DIR/junk.mkv", "--log", "$DIR/junk.mkv"} + kSettings,
                  "the log and the source of workspace 'A' are the same file"},
-        BadInput{"PreTriggerRingTooLargeForMemory",
-                 QStringList{"run", "--workspace", "A=demo:size=2048x2048", "--pre", "100000", "--post", "1"} + kSettings,
-                 "--pre 100000 keeps 1258.3 GB of 2048x2048 BGR24 frames in memory for workspace 'A'"},
-        BadInput{"LogInsideThePlayedSequence", QStringList{"play", "$DIR/seq", "--log", "$DIR/seq/index.csv"} + kSettings,
+        BadInput{
+            "PreTriggerRingTooLargeForMemory",
+            QStringList{"run", "--workspace", "A=demo:size=2048x2048", "--pre", "100000", "--post", "1"} + kSettings,
+            "--pre 100000 keeps 1258.3 GB of 2048x2048 BGR24 frames in memory for workspace 'A'"},
+        BadInput{"LogInsideThePlayedSequence",
+                 QStringList{"play", "$DIR/seq", "--log", "$DIR/seq/index.csv"} + kSettings,
                  "/seq/index.csv' is inside the sequence being played"},
-        BadInput{"UnwritableLog", QStringList{"run", "--log", "$DIR/missing/log.jsonl"} + kSettings, "cannot write the log"},
+        BadInput{"UnwritableLog", QStringList{"run", "--log", "$DIR/missing/log.jsonl"} + kSettings,
+                 "cannot write the log"},
         BadInput{"NoPlugInFolder", {"run", "--settings", "$DIR/s.ini", "--plugins", "$DIR/none"}, "no plug-in folder"},
-        BadInput{"NoModuleLibrary", {"run", "--settings", "$DIR/s.ini", "--plugins", "$DIR/noplugins"},
-                 "no module library"},
+        BadInput{
+            "NoModuleLibrary", {"run", "--settings", "$DIR/s.ini", "--plugins", "$DIR/noplugins"}, "no module library"},
         BadInput{"PlayOfNoSequence", QStringList{"play", "$DIR"} + kSettings, "is not a sequence"},
         BadInput{"ExportOfNoSequence", {"export", "$DIR", "$DIR/out.mkv"}, "not a sequence"},
         BadInput{"ExportOverADevice", {"export", "$DIR", "/dev/null"}, "it exists and is not a regular file"},
         BadInput{"ExportOverASymbolicLink", {"export", "$DIR", "$DIR/link"}, "it exists and is not a regular file"},
         BadInput{"ExportOverAFolder", {"export", "$DIR", "$DIR/noplugins"}, "it exists and is not a regular file"},
         BadInput{"GuiIsNeverFast", {"gui", "--fast"}, "unknown option '--fast' for 'gui'"},
-        BadInput{"GuiScreenshotWithoutSeconds", {"gui", "--screenshot", "$DIR/shot.png"}, "--screenshot needs --seconds"},
+        BadInput{
+            "GuiScreenshotWithoutSeconds", {"gui", "--screenshot", "$DIR/shot.png"}, "--screenshot needs --seconds"},
         BadInput{"GuiClickOfNoControl", {"gui", "--click", "button"}, "--click 'button'"},
         BadInput{"GuiScreenshotIntoAMissingFolder",
                  QStringList{"gui", "--seconds", "1", "--screenshot", "$DIR/missing/shot.png"} + kSettings,

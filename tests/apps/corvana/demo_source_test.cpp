@@ -234,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadOptionsRow{"ZeroWidth", 0, 480, 30, "Demo scene: unusable size 0x480"},
                     BadOptionsRow{"Huge", 100000, 100000, 30, "Demo scene: unusable size 100000x100000"},
                     BadOptionsRow{"ZeroRate", 640, 480, 0, "Demo scene: frame rate 0 is not in (0, 1000]"},
-                    BadOptionsRow{"NotANumber", 640, 480, std::nan(""), "Demo scene: frame rate nan is not in (0, 1000]"}),
+                    BadOptionsRow{"NotANumber", 640, 480, std::nan(""),
+                                  "Demo scene: frame rate nan is not in (0, 1000]"}),
     [](const testing::TestParamInfo<BadOptionsRow>& info) { return info.param.name; });
 
 }  // namespace

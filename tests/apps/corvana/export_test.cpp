@@ -5,10 +5,10 @@
 #include "corvana/SequenceStore.h"
 #include "platform/DebugOutput.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -118,14 +118,15 @@ TEST_F(Export, KeepsEveryFrameWhenTimestampsRepeatOrGoBack) {
     auto image = NewImage();
     std::vector<int64_t> times;
     while (source.ReadFrame(*image) == ReadStatus::Frame) times.push_back(corvana::TimestampMicros(*image));
-    EXPECT_EQ(times, (std::vector<int64_t>{kFirst, kFirst + 1'000, kFirst + 2'000, kFirst + 3'000, kFirst + 1'000'000}));
+    EXPECT_EQ(times,
+              (std::vector<int64_t>{kFirst, kFirst + 1'000, kFirst + 2'000, kFirst + 3'000, kFirst + 1'000'000}));
 }
 
 struct ExportFailureRow {
     const char* name;
     const char* sequence;  // "seq" holds a sequence of two frames, "empty" one without frames
     const char* output;
-    const char* reason;    // %1: the sequence folder
+    const char* reason;  // %1: the sequence folder
 };
 void PrintTo(const ExportFailureRow& row, std::ostream* out) { *out << row.name; }
 
@@ -159,14 +160,16 @@ TEST_P(ExportFailures, LeaveNoFileAndSayWhyInOneLine) {
     EXPECT_EQ(reader.FrameCount(), 2u) << "the recording stays";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ExportFailures,
-    testing::Values(
-        ExportFailureRow{"NoSequence", "nothing", "out.mkv", "'%1' is not a sequence (it has no index.csv)"},
-        ExportFailureRow{"NoFrames", "empty", "out.mkv", "the sequence has no frames"},
-        ExportFailureRow{"FolderMissing", "seq", "missing/out.mkv", "cannot write the file: No such file or directory"},
-        ExportFailureRow{"OverTheSequencesFrames", "seq", "seq/frames.raw", "it is inside the sequence folder"},
-        ExportFailureRow{"IntoTheSequenceByAnotherPath", "seq", "seq/../seq/./new.mkv", "it is inside the sequence folder"}),
-    [](const testing::TestParamInfo<ExportFailureRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, ExportFailures,
+                         testing::Values(ExportFailureRow{"NoSequence", "nothing", "out.mkv",
+                                                          "'%1' is not a sequence (it has no index.csv)"},
+                                         ExportFailureRow{"NoFrames", "empty", "out.mkv", "the sequence has no frames"},
+                                         ExportFailureRow{"FolderMissing", "seq", "missing/out.mkv",
+                                                          "cannot write the file: No such file or directory"},
+                                         ExportFailureRow{"OverTheSequencesFrames", "seq", "seq/frames.raw",
+                                                          "it is inside the sequence folder"},
+                                         ExportFailureRow{"IntoTheSequenceByAnotherPath", "seq", "seq/../seq/./new.mkv",
+                                                          "it is inside the sequence folder"}),
+                         [](const testing::TestParamInfo<ExportFailureRow>& info) { return info.param.name; });
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include "MediaTestSupport.h"
 #include "platform/DebugOutput.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,11 +27,11 @@ constexpr int64_t kCreatedMicros = 1'714'557'600'250'000;
 struct VideoRow {
     const char* name;
     const char* file;
-    const char* encoding;       // codec and pixel format options for ffmpeg
-    const char* rawFormat;      // the pixel format of the reference frames that ffmpeg decodes to
+    const char* encoding;   // codec and pixel format options for ffmpeg
+    const char* rawFormat;  // the pixel format of the reference frames that ffmpeg decodes to
     uint32_t format;
     uint32_t bitDepthReal;
-    int maxDifference;          // largest difference from the reference in any byte; -1: not compared
+    int maxDifference;  // largest difference from the reference in any byte; -1: not compared
 };
 void PrintTo(const VideoRow& row, std::ostream* out) { *out << row.name; }
 
@@ -54,13 +54,15 @@ protected:
 
     // Encodes the test pattern at 10 fps with a creation time; returns its reference frames.
     QByteArray MakeVideo(const VideoRow& row) {
-        QStringList arguments{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1x%2:rate=10").arg(kWidth).arg(kHeight),
+        QStringList arguments{"-f",        "lavfi",
+                              "-i",        QStringLiteral("testsrc2=size=%1x%2:rate=10").arg(kWidth).arg(kHeight),
                               "-frames:v", QString::number(kFrames),
                               "-metadata", "creation_time=2024-05-01T10:00:00.250000Z"};
         arguments += QString::fromUtf8(row.encoding).split(' ');
         arguments += Path(row.file);
         if (RunTool("ffmpeg", QStringList{"-y"} + arguments).isNull()) return {};
-        RunTool("ffmpeg", {"-y", "-i", Path(row.file), "-f", "rawvideo", "-pix_fmt", row.rawFormat, Path("reference.raw")});
+        RunTool("ffmpeg",
+                {"-y", "-i", Path(row.file), "-f", "rawvideo", "-pix_fmt", row.rawFormat, Path("reference.raw")});
         QFile reference(Path("reference.raw"));
         return reference.open(QIODevice::ReadOnly) ? reference.readAll() : QByteArray();
     }
@@ -110,14 +112,15 @@ TEST_P(FfmpegVideo, DeliversEveryFrameWithItsPtsAsTimestamp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FfmpegVideo,
-    testing::Values(VideoRow{"LosslessColour", "colour.mkv", "-c:v ffv1 -pix_fmt bgr0", "bgr24", Z_FORMAT_BGR24, 8, 0},
-                    VideoRow{"PlanarColour", "planar.mkv", "-c:v ffv1 -pix_fmt gbrp", "bgr24", Z_FORMAT_BGR24, 8, 0},
-                    VideoRow{"Grey", "grey.mkv", "-c:v ffv1 -pix_fmt gray", "gray", Z_FORMAT_MONO8, 8, 0},
-                    VideoRow{"TwelveBitGrey", "grey12.mkv", "-c:v ffv1 -pix_fmt gray12le", "gray12le", Z_FORMAT_MONO16, 12, 0},
-                    // Lossy YUV: the colours of FFmpeg's own conversion to BGR24, give or take rounding.
-                    VideoRow{"LossyYuv", "lossy.mkv", "-c:v mpeg4 -pix_fmt yuv420p -q:v 2", "bgr24", Z_FORMAT_BGR24, 8, 3},
-                    VideoRow{"FullRangeYuv", "motion.mkv", "-c:v mjpeg -pix_fmt yuvj420p -q:v 2", "bgr24", Z_FORMAT_BGR24, 8, 3},
-                    VideoRow{"Yuv422", "yuv422.mkv", "-c:v ffv1 -pix_fmt yuv422p", "bgr24", Z_FORMAT_BGR24, 8, 3}),
+    testing::Values(
+        VideoRow{"LosslessColour", "colour.mkv", "-c:v ffv1 -pix_fmt bgr0", "bgr24", Z_FORMAT_BGR24, 8, 0},
+        VideoRow{"PlanarColour", "planar.mkv", "-c:v ffv1 -pix_fmt gbrp", "bgr24", Z_FORMAT_BGR24, 8, 0},
+        VideoRow{"Grey", "grey.mkv", "-c:v ffv1 -pix_fmt gray", "gray", Z_FORMAT_MONO8, 8, 0},
+        VideoRow{"TwelveBitGrey", "grey12.mkv", "-c:v ffv1 -pix_fmt gray12le", "gray12le", Z_FORMAT_MONO16, 12, 0},
+        // Lossy YUV: the colours of FFmpeg's own conversion to BGR24, give or take rounding.
+        VideoRow{"LossyYuv", "lossy.mkv", "-c:v mpeg4 -pix_fmt yuv420p -q:v 2", "bgr24", Z_FORMAT_BGR24, 8, 3},
+        VideoRow{"FullRangeYuv", "motion.mkv", "-c:v mjpeg -pix_fmt yuvj420p -q:v 2", "bgr24", Z_FORMAT_BGR24, 8, 3},
+        VideoRow{"Yuv422", "yuv422.mkv", "-c:v ffv1 -pix_fmt yuv422p", "bgr24", Z_FORMAT_BGR24, 8, 3}),
     [](const testing::TestParamInfo<VideoRow>& info) { return info.param.name; });
 
 // A video read with the gray option: how FFmpeg makes it, and the pixel format FFmpeg's own
@@ -189,8 +192,9 @@ TEST(FfmpegAccurate, ConvertsLikeFfmpegsAccurateConversion) {
     if (!media_test::HaveFfmpegTools()) GTEST_SKIP() << "FFmpeg's command-line tools are not installed";
     QTemporaryDir dir;
     const QString file = dir.filePath("lossy.mkv"), raw = dir.filePath("accurate.raw");
-    ASSERT_FALSE(RunTool("ffmpeg", {"-y", "-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1x%2:rate=10").arg(kWidth).arg(kHeight),
-                                    "-frames:v", "1", "-c:v", "mpeg4", "-pix_fmt", "yuv420p", "-q:v", "2", file})
+    ASSERT_FALSE(RunTool("ffmpeg", {"-y", "-f", "lavfi", "-i",
+                                    QStringLiteral("testsrc2=size=%1x%2:rate=10").arg(kWidth).arg(kHeight), "-frames:v",
+                                    "1", "-c:v", "mpeg4", "-pix_fmt", "yuv420p", "-q:v", "2", file})
                      .isNull());
     ASSERT_FALSE(RunTool("ffmpeg", {"-y", "-i", file, "-sws_flags", "bicubic+accurate_rnd+full_chroma_int", "-f",
                                     "rawvideo", "-pix_fmt", "bgr24", raw})

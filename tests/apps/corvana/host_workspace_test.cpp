@@ -6,10 +6,10 @@
 #include "host/SequenceEvent.h"
 #include "script/SetupManager.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
@@ -28,7 +28,9 @@ using media_test::PatternImage;
 constexpr int64_t kStart = 1'704'067'200'000'000;
 
 // Frame k: 8x6 BGR24 with its own pattern, stamped k ms after the start.
-ImagePtr Frame(int k) { return PatternImage(8, 6, Z_FORMAT_BGR24, 8, static_cast<uint32_t>(k + 1), kStart + k * 1'000); }
+ImagePtr Frame(int k) {
+    return PatternImage(8, 6, Z_FORMAT_BGR24, 8, static_cast<uint32_t>(k + 1), kStart + k * 1'000);
+}
 
 // A workspace "Cam" with an observer module bound to the core module's events.
 class Workspace : public testing::Test {
@@ -63,14 +65,17 @@ protected:
         for (int k = first; k < first + count; ++k) workspace_->DeliverFrame(*Frame(k), false, false);
     }
     QString Output() const { return dir_.filePath("out"); }
-    QString Sequence(int number) const { return QDir(Output()).filePath(QStringLiteral("Cam-%1").arg(number, 4, 10, QChar('0'))); }
+    QString Sequence(int number) const {
+        return QDir(Output()).filePath(QStringLiteral("Cam-%1").arg(number, 4, 10, QChar('0')));
+    }
 
     // The sequence holds stream frames `first` .. first + count - 1.
     static void ExpectFrames(const QString& folder, int first, int count) {
         SequenceReader reader(folder);
         ASSERT_TRUE(reader.Open()) << reader.LastError().toStdString();
         ASSERT_EQ(reader.FrameCount(), static_cast<uint32_t>(count));
-        for (int i = 0; i < count; ++i) EXPECT_EQ(reader.FrameTimeMicros(static_cast<uint32_t>(i)), kStart + (first + i) * 1'000);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(reader.FrameTimeMicros(static_cast<uint32_t>(i)), kStart + (first + i) * 1'000);
     }
     static QString Image(int k) { return QStringLiteral("image %1").arg(kStart + k * 1'000); }
 
@@ -99,8 +104,8 @@ TEST_F(Workspace, RecordsTheFramesBetweenStartAndStopAndFiresTheEventsOnTheFrame
 
     ExpectFrames(Sequence(1), 2, 3);
     // The recording events fire before the next frame's image event; each saved frame is queried.
-    EXPECT_EQ(observer_->Notes().Notes(), (QStringList{Image(0), Image(1), "started", Image(2), "query", Image(3), "query",
-                                               Image(4), "query", "stopped", Image(5)}));
+    EXPECT_EQ(observer_->Notes().Notes(), (QStringList{Image(0), Image(1), "started", Image(2), "query", Image(3),
+                                                       "query", Image(4), "query", "stopped", Image(5)}));
     const std::vector<RecordingRecord> records = ws.Recordings();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].kind, "recording");

@@ -1,29 +1,30 @@
 // The window of `corvana gui` on the real plug-in and the demo scene, driven with the mouse
 // under the offscreen platform; and the pieces it is made of.
+#include "HostTestSupport.h"
+#include "corvana/HeadlessHost.h"
+#include "corvana/HostWorkspace.h"
+#include "corvana/ModuleSettings.h"
+#include "corvana/SequenceStore.h"
+#include "corvana/Session.h"
 #include "gui/DockArea.h"
 #include "gui/FrameHandOff.h"
 #include "gui/GuiCommand.h"
-#include "HostTestSupport.h"
 #include "gui/ImageView.h"
 #include "gui/MainWindow.h"
 #include "gui/RecordingsPanel.h"
 #include "gui/SequencePlayer.h"
-#include "corvana/SequenceStore.h"
-#include "corvana/HeadlessHost.h"
-#include "corvana/HostWorkspace.h"
-#include "corvana/ModuleSettings.h"
-#include "corvana/Session.h"
 #include "platform/ProfileStore.h"
 #include "ui/DockedDlg.h"
 #include "zorvex/ZImage.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QDockWidget>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QImage>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -31,7 +32,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -69,18 +69,17 @@ TEST_P(DisplayAvailable, AnswersFromTheEnvironment) {
     EXPECT_FALSE(why.contains('\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DisplayAvailable,
-    testing::Values(DisplayCase{"Offscreen", "offscreen", "", "", false, true},
-                    DisplayCase{"NothingSet", "", "", "", false, false},
-                    DisplayCase{"XWithoutDisplay", "xcb", "", "", false, false},
-                    DisplayCase{"LocalDisplayWithSocket", "", ":7", "", true, true},
-                    DisplayCase{"LocalScreenWithSocket", "xcb", ":7.0", "", true, true},
-                    DisplayCase{"LocalDisplayWithoutSocket", "", ":7", "", false, false},
-                    DisplayCase{"RemoteDisplay", "", "host:0", "", false, true},
-                    DisplayCase{"Wayland", "", "", "wayland-0", false, true},
-                    DisplayCase{"WaylandPlatformWithoutDisplay", "wayland", "", "", false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DisplayAvailable,
+                         testing::Values(DisplayCase{"Offscreen", "offscreen", "", "", false, true},
+                                         DisplayCase{"NothingSet", "", "", "", false, false},
+                                         DisplayCase{"XWithoutDisplay", "xcb", "", "", false, false},
+                                         DisplayCase{"LocalDisplayWithSocket", "", ":7", "", true, true},
+                                         DisplayCase{"LocalScreenWithSocket", "xcb", ":7.0", "", true, true},
+                                         DisplayCase{"LocalDisplayWithoutSocket", "", ":7", "", false, false},
+                                         DisplayCase{"RemoteDisplay", "", "host:0", "", false, true},
+                                         DisplayCase{"Wayland", "", "", "wayland-0", false, true},
+                                         DisplayCase{"WaylandPlatformWithoutDisplay", "wayland", "", "", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct PlaceCase {
     const char* name;
@@ -187,9 +186,9 @@ TEST(GuiCommand, ARunWithAScreenshotEndsWellAndLeavesThePlaybackSourceSettingAsI
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_DATA_HOME", dir.filePath("data"));
     process.setProcessEnvironment(environment);
-    process.start(CORVANA_EXE, {"gui", "--workspace", "Cam=demo:size=160x120,fps=15", "--seconds", "0.5", "--screenshot",
-                                dir.filePath("shot.png"), "--settings", settings, "--output", dir.filePath("out"),
-                                "--plugins", CORVANA_PLUGINS_DIR});
+    process.start(CORVANA_EXE, {"gui", "--workspace", "Cam=demo:size=160x120,fps=15", "--seconds", "0.5",
+                                "--screenshot", dir.filePath("shot.png"), "--settings", settings, "--output",
+                                dir.filePath("out"), "--plugins", CORVANA_PLUGINS_DIR});
     ASSERT_TRUE(process.waitForFinished(60'000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_TRUE(process.readAllStandardOutput().contains("Cam: demo"));
@@ -208,8 +207,10 @@ protected:
         qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
     }
     void TearDown() override {
-        if (previousDataHome_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", previousDataHome_);
+        if (previousDataHome_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome_);
     }
 
     // One workspace on a small, slow demo scene; detection left off. The module starts
@@ -302,7 +303,8 @@ TEST_F(GuiWindow, RecordButtonRecordsByHandUntilTheWindowCloses) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return window.RecordAction()->text() == "Stop Recording"; }, 3000));
         EXPECT_FALSE(window.PrePostAction()->isEnabled());  // no --pre/--post
     });
-    const QList<QJsonObject> stopped = host_test::EventsNamed(host_test::ReadLog(dir_.filePath("log.jsonl")), "recording stopped");
+    const QList<QJsonObject> stopped =
+        host_test::EventsNamed(host_test::ReadLog(dir_.filePath("log.jsonl")), "recording stopped");
     ASSERT_EQ(stopped.size(), 1);
 }
 

@@ -13,10 +13,12 @@ using corvana::Pacer;
 class PacerOnFakeClock : public testing::Test {
 protected:
     Pacer MakePacer(bool realTime) {
-        return Pacer(realTime, [this] { return now_; }, [this](int64_t micros) {
-            sleeps_.push_back(micros);
-            now_ += micros;
-        });
+        return Pacer(
+            realTime, [this] { return now_; },
+            [this](int64_t micros) {
+                sleeps_.push_back(micros);
+                now_ += micros;
+            });
     }
     int64_t now_ = 1'000'000'000;
     std::vector<int64_t> sleeps_;
@@ -32,7 +34,7 @@ TEST_F(PacerOnFakeClock, WaitsForEachFrameByItsTimestampWithoutDrift) {
     Pacer pacer = MakePacer(true);
     EXPECT_TRUE(pacer.Pace(5'000'000));  // the first frame sets the timing
     EXPECT_TRUE(pacer.Pace(5'033'333));
-    now_ += 10'000;                      // the caller spent 10 ms on the frame
+    now_ += 10'000;  // the caller spent 10 ms on the frame
     EXPECT_TRUE(pacer.Pace(5'066'667));
     EXPECT_TRUE(pacer.Pace(5'100'000));
     EXPECT_EQ(sleeps_, (std::vector<int64_t>{33'333, 23'334, 33'333}));
@@ -49,8 +51,8 @@ TEST_F(PacerOnFakeClock, SlightlyLateFramesGoAtOnceAndCatchUp) {
 
 struct RestartRow {
     const char* name;
-    int64_t stall;      // wall time the caller spends before the second frame
-    int64_t second;     // timestamp of the second frame (the first is 10 s)
+    int64_t stall;   // wall time the caller spends before the second frame
+    int64_t second;  // timestamp of the second frame (the first is 10 s)
 };
 void PrintTo(const RestartRow& row, std::ostream* out) { *out << row.name; }
 
@@ -67,12 +69,11 @@ TEST_P(PacerRestarts, TheTimingAfreshAtTheSecondFrame) {
     EXPECT_EQ(sleeps_, (std::vector<int64_t>{40'000})) << "the third is timed from the second";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, PacerRestarts,
-    testing::Values(RestartRow{"FarBehind", 3'000'000, 10'040'000},
-                    RestartRow{"TimestampWentBack", 0, 9'000'000},
-                    RestartRow{"GapInTheRecording", 0, 10'000'000 + Pacer::kMaxWaitMicros + 1}),
-    [](const testing::TestParamInfo<RestartRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, PacerRestarts,
+                         testing::Values(RestartRow{"FarBehind", 3'000'000, 10'040'000},
+                                         RestartRow{"TimestampWentBack", 0, 9'000'000},
+                                         RestartRow{"GapInTheRecording", 0, 10'000'000 + Pacer::kMaxWaitMicros + 1}),
+                         [](const testing::TestParamInfo<RestartRow>& info) { return info.param.name; });
 
 TEST_F(PacerOnFakeClock, RestartMakesTheNextFrameSetTheTiming) {
     Pacer pacer = MakePacer(true);

@@ -3,10 +3,10 @@
 #include "MediaTestSupport.h"
 #include "platform/DebugOutput.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
@@ -66,10 +66,10 @@ struct PrePostRow {
     const char* name;
     uint32_t pre;
     uint32_t post;
-    int before;         // frames pushed before the trigger
-    int after;          // frames pushed after it
-    int first;          // the first stream frame in the sequence
-    int count;          // frames in the sequence
+    int before;  // frames pushed before the trigger
+    int after;   // frames pushed after it
+    int first;   // the first stream frame in the sequence
+    int count;   // frames in the sequence
 };
 void PrintTo(const PrePostRow& row, std::ostream* out) { *out << row.name; }
 
@@ -92,20 +92,19 @@ TEST_P(PrePostWindows, StoreTheKeptFramesAndThenThePostTriggerFrames) {
     ExpectStreamFrames(Folder(), row.first, row.count);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, PrePostWindows,
-    testing::Values(PrePostRow{"RingWrappedManyTimes", 3, 2, 20, 4, 17, 5},
-                    PrePostRow{"FewerKeptThanAsked", 3, 2, 1, 2, 0, 3},
-                    PrePostRow{"NoPreTriggerFrames", 0, 3, 5, 4, 5, 3},
-                    PrePostRow{"NoPostTriggerFrames", 4, 0, 6, 1, 2, 4}),
-    [](const testing::TestParamInfo<PrePostRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, PrePostWindows,
+                         testing::Values(PrePostRow{"RingWrappedManyTimes", 3, 2, 20, 4, 17, 5},
+                                         PrePostRow{"FewerKeptThanAsked", 3, 2, 1, 2, 0, 3},
+                                         PrePostRow{"NoPreTriggerFrames", 0, 3, 5, 4, 5, 3},
+                                         PrePostRow{"NoPostTriggerFrames", 4, 0, 6, 1, 2, 4}),
+                         [](const testing::TestParamInfo<PrePostRow>& info) { return info.param.name; });
 
 TEST_F(PrePost, KeepsGoingAfterASequenceAndSecondTriggerGetsFreshFrames) {
     PrePostRecorder recorder(2, 1, CountingHooks());
     for (int k = 0; k < 4; ++k) recorder.Push(*StreamFrame(k));
     ASSERT_TRUE(recorder.Trigger(Folder("one")));
-    recorder.Push(*StreamFrame(4));   // post frame: the sequence is 2, 3, 4
-    recorder.Push(*StreamFrame(5));   // kept again
+    recorder.Push(*StreamFrame(4));  // post frame: the sequence is 2, 3, 4
+    recorder.Push(*StreamFrame(5));  // kept again
     ASSERT_TRUE(recorder.Trigger(Folder("two")));
     recorder.Push(*StreamFrame(6));
     ExpectStreamFrames(Folder("one"), 2, 3);
@@ -132,7 +131,8 @@ TEST_F(PrePost, AFailedTriggerKeepsTheFramesForTheNextOne) {
     PrePostRecorder recorder(2, 1);
     for (int k = 0; k < 3; ++k) recorder.Push(*StreamFrame(k));
     EXPECT_FALSE(recorder.Trigger(dir_.filePath("plain/seq")));
-    EXPECT_EQ(recorder.LastError(), QStringLiteral("Cannot create the sequence folder '%1'").arg(dir_.filePath("plain/seq")));
+    EXPECT_EQ(recorder.LastError(),
+              QStringLiteral("Cannot create the sequence folder '%1'").arg(dir_.filePath("plain/seq")));
     EXPECT_TRUE(recorder.CanTrigger());
     ASSERT_TRUE(recorder.Trigger(Folder()));
     recorder.Push(*StreamFrame(3));

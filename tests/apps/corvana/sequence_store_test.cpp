@@ -3,16 +3,16 @@
 #include "MediaTestSupport.h"
 #include "platform/DebugOutput.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -38,7 +38,8 @@ protected:
     static std::vector<ImagePtr> Frames(uint32_t format, uint32_t bitDepthReal, int count) {
         std::vector<ImagePtr> frames;
         for (int i = 0; i < count; ++i)
-            frames.push_back(PatternImage(7, 5, format, bitDepthReal, static_cast<uint32_t>(i + 1), kStart + i * 40'007));
+            frames.push_back(
+                PatternImage(7, 5, format, bitDepthReal, static_cast<uint32_t>(i + 1), kStart + i * 40'007));
         return frames;
     }
 
@@ -93,7 +94,8 @@ TEST_P(SequenceRoundTrip, GivesBackEveryFrameByteForByteWithItsTimestamp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SequenceRoundTrip,
-                         testing::Values(FormatRow{"Mono8", Z_FORMAT_MONO8, 8}, FormatRow{"Mono16Of12Bits", Z_FORMAT_MONO16, 12},
+                         testing::Values(FormatRow{"Mono8", Z_FORMAT_MONO8, 8},
+                                         FormatRow{"Mono16Of12Bits", Z_FORMAT_MONO16, 12},
                                          FormatRow{"Mono16Of16Bits", Z_FORMAT_MONO16, 16},
                                          FormatRow{"BGR24", Z_FORMAT_BGR24, 8}, FormatRow{"RGB24", Z_FORMAT_RGB24, 8},
                                          FormatRow{"BGRA32", Z_FORMAT_BGRA32, 8}),
@@ -115,7 +117,8 @@ TEST_F(SequenceStore, BookmarksComeBackWithEveryField) {
     SequenceReader reader(Folder());
     ASSERT_TRUE(reader.Open());
     ASSERT_EQ(reader.Bookmarks().size(), 2u);
-    for (const auto& [expected, actual] : {std::pair{first, reader.Bookmarks()[0]}, std::pair{second, reader.Bookmarks()[1]}}) {
+    for (const auto& [expected, actual] :
+         {std::pair{first, reader.Bookmarks()[0]}, std::pair{second, reader.Bookmarks()[1]}}) {
         EXPECT_EQ(actual.name, expected.name);
         EXPECT_EQ(actual.framePosition, expected.framePosition);
         EXPECT_EQ(actual.seconds, expected.seconds);
@@ -288,7 +291,8 @@ TEST_F(SequenceStore, WriterRefusesWhatItCannotStore) {
     const ImagePtr wider = PatternImage(8, 5, Z_FORMAT_MONO8, 8, 9, kStart);
     const ImagePtr colour = PatternImage(7, 5, Z_FORMAT_BGR24, 8, 9, kStart);
     EXPECT_EQ(writer.AppendFrame(*wider), SaveResult::Failed);
-    EXPECT_EQ(writer.LastError(), QStringLiteral("Frame 1 (8x5 Mono8) does not match the sequence '%1' (7x5 Mono8)").arg(Folder()));
+    EXPECT_EQ(writer.LastError(),
+              QStringLiteral("Frame 1 (8x5 Mono8) does not match the sequence '%1' (7x5 Mono8)").arg(Folder()));
     EXPECT_EQ(writer.AppendFrame(*colour), SaveResult::Failed);
     EXPECT_EQ(writer.GetRecordingPosition(), 1u);
     writer.Close();
@@ -335,7 +339,8 @@ TEST_F(SequenceStore, AFrameCutShortByTheFileSizeLimitFailsWithTheSystemsReason)
         EXPECT_EQ(writer.AppendFrame(*frames[1]), SaveResult::Failed);
     }
     EXPECT_EQ(writer.LastError().toStdString(), QStringLiteral("Cannot write frame 1 to '%1': %2")
-                                      .arg(Folder(), QString::fromLocal8Bit(std::strerror(EFBIG))).toStdString());
+                                                    .arg(Folder(), QString::fromLocal8Bit(std::strerror(EFBIG)))
+                                                    .toStdString());
     writer.Close();
     SequenceReader reader(Folder());
     ASSERT_TRUE(reader.Open()) << reader.LastError().toStdString();
@@ -362,16 +367,17 @@ TEST_F(SequenceStore, ASequenceFolderThatCannotTakeItsFirstFileIsRemoved) {
         EXPECT_FALSE(writer.Open(Folder()));
     }
     EXPECT_EQ(writer.LastError().toStdString(), QStringLiteral("Cannot write to the sequence folder '%1': %2")
-                                      .arg(Folder(), QString::fromLocal8Bit(std::strerror(EFBIG))).toStdString());
+                                                    .arg(Folder(), QString::fromLocal8Bit(std::strerror(EFBIG)))
+                                                    .toStdString());
     EXPECT_FALSE(QFileInfo::exists(Folder()));
 }
 
 // A damaged or foreign folder: how the reader says so.
 struct DamageRow {
     const char* name;
-    const char* file;      // replaced in a good two-frame Mono8 sequence; null: use an empty folder
+    const char* file;  // replaced in a good two-frame Mono8 sequence; null: use an empty folder
     const char* contents;
-    const char* message;   // %1 stands for the folder
+    const char* message;  // %1 stands for the folder
 };
 void PrintTo(const DamageRow& row, std::ostream* out) { *out << row.name; }
 
@@ -402,32 +408,33 @@ TEST_P(SequenceDamage, IsReportedInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SequenceDamage,
-    testing::Values(
-        DamageRow{"NotASequence", nullptr, nullptr, "'%1' is not a sequence (it has no index.csv)"},
-        DamageRow{"HeaderMissing", "header.json", nullptr, "'%1' lists frames but has no header.json"},
-        DamageRow{"HeaderNotJson", "header.json", "{ width: 7", "'%1/header.json' is damaged: not a version 1 sequence header"},
-        DamageRow{"UnknownPixelFormat", "header.json",
-                  R"({"format":"corvana-sequence","version":1,"width":7,"height":5,"pixelFormat":"YUV",)"
-                  R"("bitDepth":8,"bitDepthReal":8,"bytesPerFrame":35})",
-                  "'%1/header.json' is damaged: unknown pixel format"},
-        DamageRow{"DepthsDoNotFit", "header.json",
-                  R"({"format":"corvana-sequence","version":1,"width":7,"height":5,"pixelFormat":"Mono16",)"
-                  R"("bitDepth":16,"bitDepthReal":8,"bytesPerFrame":70})",
-                  "'%1/header.json' is damaged: bit depths do not fit the pixel format"},
-        DamageRow{"SizeDisagrees", "header.json",
-                  R"({"format":"corvana-sequence","version":1,"width":7,"height":5,"pixelFormat":"Mono8",)"
-                  R"("bitDepth":8,"bitDepthReal":8,"bytesPerFrame":36})",
-                  "'%1/header.json' is damaged: unusable frame size"},
-        DamageRow{"IndexWithoutHeading", "index.csv", "0,1,2,3,0\n", "'%1/index.csv' is damaged: it does not start with its heading"},
-        DamageRow{"IndexLineGarbled", "index.csv",
-                  "index,seconds,milliseconds,microseconds,offset\n0,1704067200,0,0,0\n1,17040x,0,0,35\n",
-                  "'%1/index.csv' is damaged at line 3"},
-        DamageRow{"IndexOutOfOrder", "index.csv",
-                  "index,seconds,milliseconds,microseconds,offset\n1,1704067200,0,0,0\n",
-                  "'%1/index.csv' is damaged at line 2"},
-        DamageRow{"MillisecondsOutOfRange", "index.csv",
-                  "index,seconds,milliseconds,microseconds,offset\n0,1704067200,1000,0,0\n",
-                  "'%1/index.csv' is damaged at line 2"}),
+    testing::Values(DamageRow{"NotASequence", nullptr, nullptr, "'%1' is not a sequence (it has no index.csv)"},
+                    DamageRow{"HeaderMissing", "header.json", nullptr, "'%1' lists frames but has no header.json"},
+                    DamageRow{"HeaderNotJson", "header.json", "{ width: 7",
+                              "'%1/header.json' is damaged: not a version 1 sequence header"},
+                    DamageRow{"UnknownPixelFormat", "header.json",
+                              R"({"format":"corvana-sequence","version":1,"width":7,"height":5,"pixelFormat":"YUV",)"
+                              R"("bitDepth":8,"bitDepthReal":8,"bytesPerFrame":35})",
+                              "'%1/header.json' is damaged: unknown pixel format"},
+                    DamageRow{"DepthsDoNotFit", "header.json",
+                              R"({"format":"corvana-sequence","version":1,"width":7,"height":5,"pixelFormat":"Mono16",)"
+                              R"("bitDepth":16,"bitDepthReal":8,"bytesPerFrame":70})",
+                              "'%1/header.json' is damaged: bit depths do not fit the pixel format"},
+                    DamageRow{"SizeDisagrees", "header.json",
+                              R"({"format":"corvana-sequence","version":1,"width":7,"height":5,"pixelFormat":"Mono8",)"
+                              R"("bitDepth":8,"bitDepthReal":8,"bytesPerFrame":36})",
+                              "'%1/header.json' is damaged: unusable frame size"},
+                    DamageRow{"IndexWithoutHeading", "index.csv", "0,1,2,3,0\n",
+                              "'%1/index.csv' is damaged: it does not start with its heading"},
+                    DamageRow{"IndexLineGarbled", "index.csv",
+                              "index,seconds,milliseconds,microseconds,offset\n0,1704067200,0,0,0\n1,17040x,0,0,35\n",
+                              "'%1/index.csv' is damaged at line 3"},
+                    DamageRow{"IndexOutOfOrder", "index.csv",
+                              "index,seconds,milliseconds,microseconds,offset\n1,1704067200,0,0,0\n",
+                              "'%1/index.csv' is damaged at line 2"},
+                    DamageRow{"MillisecondsOutOfRange", "index.csv",
+                              "index,seconds,milliseconds,microseconds,offset\n0,1704067200,1000,0,0\n",
+                              "'%1/index.csv' is damaged at line 2"}),
     [](const testing::TestParamInfo<DamageRow>& info) { return info.param.name; });
 
 TEST_F(SequenceStore, AFifoInPlaceOfAFileIsNeverOpened) {
@@ -443,7 +450,8 @@ TEST_F(SequenceStore, AFifoInPlaceOfAFileIsNeverOpened) {
         const QString folder = Folder(QString::fromLatin1(row.file));
         SequenceWriter writer;
         ASSERT_TRUE(writer.Open(folder));
-        for (const ImagePtr& frame : Frames(Z_FORMAT_MONO8, 8, 2)) ASSERT_EQ(writer.AppendFrame(*frame), SaveResult::Saved);
+        for (const ImagePtr& frame : Frames(Z_FORMAT_MONO8, 8, 2))
+            ASSERT_EQ(writer.AppendFrame(*frame), SaveResult::Saved);
         writer.Close();
         const QString path = QDir(folder).filePath(row.file);
         QFile::remove(path);
@@ -451,8 +459,10 @@ TEST_F(SequenceStore, AFifoInPlaceOfAFileIsNeverOpened) {
         SequenceReader reader(folder);
         const QString message = QString::fromLatin1(row.message);
         EXPECT_EQ(reader.Open(), message.isEmpty());
-        if (!message.isEmpty()) EXPECT_EQ(reader.LastError().toStdString(), message.arg(folder).toStdString());
-        else EXPECT_EQ(reader.FrameCount(), 2u);
+        if (!message.isEmpty())
+            EXPECT_EQ(reader.LastError().toStdString(), message.arg(folder).toStdString());
+        else
+            EXPECT_EQ(reader.FrameCount(), 2u);
     }
 }
 

@@ -9,16 +9,16 @@
 #include "corvana/SequenceStore.h"
 #include "platform/ProfileStore.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -66,8 +66,10 @@ protected:
         qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());  // the plug-in's reference images
     }
     void TearDown() override {
-        if (previousDataHome_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", previousDataHome_);
+        if (previousDataHome_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome_);
     }
 
     // Workspaces on the demo scene whose module starts recording (TriggerType 1) once an object
@@ -287,7 +289,8 @@ TEST_F(HostSession, ExportWritesAVideoThatFfmpegReadsWithTheSameFrameCount) {
     ASSERT_TRUE(corvana->waitForFinished(60'000));
     ASSERT_EQ(corvana->exitCode(), 0) << corvana->readAllStandardError().toStdString();
     const QByteArray frames = media_test::RunTool(
-        "ffprobe", {"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", video});
+        "ffprobe",
+        {"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", video});
     EXPECT_EQ(frames.trimmed(), "9");
 }
 
@@ -310,7 +313,8 @@ TEST_F(HostSession, ExportToADashWritesTheVideoToStandardOutput) {
     ASSERT_EQ(process_->exitCode(), 0) << process_->readAllStandardError().toStdString();
     EXPECT_EQ(QDir(dir_.path()).entryList({"*.partial"}, QDir::Files), QStringList{});
     const QByteArray frames = media_test::RunTool(
-        "ffprobe", {"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", video});
+        "ffprobe",
+        {"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", video});
     EXPECT_EQ(frames.trimmed(), "7");
 }
 
@@ -344,9 +348,23 @@ TEST_F(HostSession, ModulesThatNeverRanKeepTheStoredSettings) {
 // A run on the demo scene whose module asks to record from the first frame it measures (a mean
 // gray of at least 0 % always holds).
 QStringList RecordingRun(const QString& workspace, const QString& settings, const QString& output, const QString& log) {
-    return {"run", "--workspace", workspace + "=demo:size=160x120,fps=20", "--settings", settings, "--plugins",
-            CORVANA_PLUGINS_DIR, "--set", "MotionDetectionMode=0", "--set", "MaxGrayLevel=0", "--set", "TriggerType=1",
-            "--output", output, "--log", log};
+    return {"run",
+            "--workspace",
+            workspace + "=demo:size=160x120,fps=20",
+            "--settings",
+            settings,
+            "--plugins",
+            CORVANA_PLUGINS_DIR,
+            "--set",
+            "MotionDetectionMode=0",
+            "--set",
+            "MaxGrayLevel=0",
+            "--set",
+            "TriggerType=1",
+            "--output",
+            output,
+            "--log",
+            log};
 }
 
 TEST_F(HostSession, ARecordingThatCannotStartIsReportedAndFailsTheRun) {
@@ -358,8 +376,9 @@ TEST_F(HostSession, ARecordingThatCannotStartIsReportedAndFailsTheRun) {
     const QString out = QString::fromLocal8Bit(corvana->readAllStandardOutput());
 
     EXPECT_EQ(corvana->exitCode(), 1) << err.toStdString();
-    EXPECT_EQ(err.count("recording error: Cannot create the sequence folder"), 1) << "once, however often it was tried\n"
-                                                                                    << err.toStdString();
+    EXPECT_EQ(err.count("recording error: Cannot create the sequence folder"), 1)
+        << "once, however often it was tried\n"
+        << err.toStdString();
     EXPECT_TRUE(err.endsWith("corvana: a recording failed: frames the plug-in asked to record were not stored\n"))
         << err.toStdString();
     EXPECT_FALSE(out.contains("no recordings")) << out.toStdString();
@@ -368,9 +387,9 @@ TEST_F(HostSession, ARecordingThatCannotStartIsReportedAndFailsTheRun) {
 
 TEST_F(HostSession, ADiskFillingUpWhileRecordingIsReportedWithItsReasonAndFailsTheRun) {
     constexpr rlim_t kFrameBytes = 160 * 120 * 3;
-    QProcess* corvana = StartCorvana(RecordingRun("Cam", SettingsFile(), dir_.filePath("out"), LogFile()) +
-                                         QStringList{"--frames", "12", "--fast"},
-                                     kFrameBytes * 5 / 2);
+    QProcess* corvana = StartCorvana(
+        RecordingRun("Cam", SettingsFile(), dir_.filePath("out"), LogFile()) + QStringList{"--frames", "12", "--fast"},
+        kFrameBytes * 5 / 2);
     ASSERT_TRUE(corvana->waitForFinished(60'000));
     const QString err = QString::fromLocal8Bit(corvana->readAllStandardError());
     const QString out = QString::fromLocal8Bit(corvana->readAllStandardOutput());
@@ -390,10 +409,10 @@ TEST_F(HostSession, ADiskFillingUpWhileRecordingIsReportedWithItsReasonAndFailsT
 
 TEST_F(HostSession, CtrlCFinishesTheOpenSequence) {
     // A mean gray of at least 0 % always holds: recording starts with the first frame measured.
-    QProcess* corvana = StartCorvana({"run", "--workspace", "Cam=demo:size=160x120,fps=20", "--settings", SettingsFile(),
-                                      "--plugins", CORVANA_PLUGINS_DIR, "--set", "MotionDetectionMode=0", "--set",
-                                      "MaxGrayLevel=0", "--set", "TriggerType=1", "--output", dir_.filePath("out"),
-                                      "--log", LogFile()});
+    QProcess* corvana =
+        StartCorvana({"run", "--workspace", "Cam=demo:size=160x120,fps=20", "--settings", SettingsFile(), "--plugins",
+                      CORVANA_PLUGINS_DIR, "--set", "MotionDetectionMode=0", "--set", "MaxGrayLevel=0", "--set",
+                      "TriggerType=1", "--output", dir_.filePath("out"), "--log", LogFile()});
     ASSERT_TRUE(corvana->waitForStarted());
     // Wait until the recording holds a few frames.
     const auto recordedFrames = [&] {

@@ -7,10 +7,10 @@
 #include "host/SequenceEvent.h"
 #include "script/SetupManager.h"
 
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
@@ -191,7 +191,8 @@ TEST_F(SiteLinkTest, EventLinesAndValuesArePublishedUnderTheWorkspace) {
     QString error;
     ASSERT_TRUE(link.Start({&aCam_}, &aManager_, &error)) << error.toStdString();
     ASSERT_TRUE(WaitFor([&] { return link.Connected(); }));
-    link.PublishEvent("Cam", R"({"workspace":"Cam","event":"recording started"})" "\n");
+    link.PublishEvent("Cam", R"({"workspace":"Cam","event":"recording started"})"
+                             "\n");
     ASSERT_TRUE(WaitFor([&] {
         const auto last = dashboard.Last();
         return last.count("corvana/yard/A/Cam/event") == 1 && last.count("corvana/yard/A/Cam/value") == 1;
@@ -256,8 +257,8 @@ TEST(SiteNames, TopicLevelsEscapeTheTopicCharacters) {
     const struct {
         const char* name;
         QString text;
-    } rows[] = {{"slash", "a/b"}, {"wildcards", "+#"}, {"percent", "50%"}, {"system prefix", "$SYS"},
-                {"blank", "Camera 1"}, {"unicode", QString::fromUtf8("Kamera \xc3\xa4")}};
+    } rows[] = {{"slash", "a/b"},          {"wildcards", "+#"},   {"percent", "50%"},
+                {"system prefix", "$SYS"}, {"blank", "Camera 1"}, {"unicode", QString::fromUtf8("Kamera \xc3\xa4")}};
     for (const auto& row : rows) {
         const QByteArray level = corvana::TopicLevel(row.text);
         EXPECT_FALSE(level.contains('/') || level.contains('+') || level.contains('#') || level.startsWith('$'))

@@ -65,15 +65,17 @@ TEST(SiteListing, ListsHostsWorkspacesAndStatesOfEverySiteOrOne) {
     ASSERT_TRUE(b.Start({&south}, &manager, &error));
     ASSERT_TRUE(WaitFor([&] { return List(broker, {}).contains("Dock/2"); }));
 
-    EXPECT_EQ(List(broker, {}), "site port\n"
-                                "  south: online\n"
-                                "    Dock/2: idle (can start)\n"
-                                "site yard\n"
-                                "  north: online\n"
-                                "    Gate 1: idle (can start)\n");
-    EXPECT_EQ(List(broker, "yard"), "site yard\n"
-                                    "  north: online\n"
-                                    "    Gate 1: idle (can start)\n");
+    EXPECT_EQ(List(broker, {}),
+              "site port\n"
+              "  south: online\n"
+              "    Dock/2: idle (can start)\n"
+              "site yard\n"
+              "  north: online\n"
+              "    Gate 1: idle (can start)\n");
+    EXPECT_EQ(List(broker, "yard"),
+              "site yard\n"
+              "  north: online\n"
+              "    Gate 1: idle (can start)\n");
     a.Stop();
     EXPECT_TRUE(List(broker, "yard").contains("  north: offline\n"));
     EXPECT_EQ(List(broker, "elsewhere"), "no site on this broker\n");

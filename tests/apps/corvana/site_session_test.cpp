@@ -5,10 +5,10 @@
 #include "BrokerTestSupport.h"
 #include "HostTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -22,9 +22,15 @@ using site_test::WaitFor;
 // The demo scene at 10 frames a second: an object crosses the ROI some 3.5 seconds in.
 const QString kScene = QStringLiteral("demo:seed=%1,size=320x240,fps=10");
 // Absolute difference with the previous frame, on the ROI the demo objects cross.
-const QStringList kDetection{"--set", "MotionDetectionMode=1", "--set", "RefByPrevious=1", "--set", "AbsDiffThreshold=10",
-                             "--set", "MonitorThresholdRelate=1", "--set", "OffsetX=100", "--set", "OffsetY=60",
-                             "--set", "Width=120", "--set", "Height=120", "--set", "TriggerFrames=1"};
+const QStringList kDetection{"--set", "MotionDetectionMode=1",
+                             "--set", "RefByPrevious=1",
+                             "--set", "AbsDiffThreshold=10",
+                             "--set", "MonitorThresholdRelate=1",
+                             "--set", "OffsetX=100",
+                             "--set", "OffsetY=60",
+                             "--set", "Width=120",
+                             "--set", "Height=120",
+                             "--set", "TriggerFrames=1"};
 
 class SiteHosts : public testing::Test {
 protected:
@@ -43,17 +49,35 @@ protected:
         process->setWorkingDirectory(dir_.path());
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(dir_.filePath(name + ".err"));
-        process->start(CORVANA_EXE, QStringList{"run", "--workspace", "Cam=" + kScene.arg(seed), "--plugins",
-                                                CORVANA_PLUGINS_DIR, "--settings", dir_.filePath(name + ".ini"),
-                                                "--output", dir_.filePath("out-" + name), "--log", Log(name),
-                                                "--frames", QString::number(frames), "--record-limit-frames", "10",
-                                                "--site", "yard", "--broker", broker_.Address(), "--site-host", name} +
+        process->start(CORVANA_EXE, QStringList{"run",
+                                                "--workspace",
+                                                "Cam=" + kScene.arg(seed),
+                                                "--plugins",
+                                                CORVANA_PLUGINS_DIR,
+                                                "--settings",
+                                                dir_.filePath(name + ".ini"),
+                                                "--output",
+                                                dir_.filePath("out-" + name),
+                                                "--log",
+                                                Log(name),
+                                                "--frames",
+                                                QString::number(frames),
+                                                "--record-limit-frames",
+                                                "10",
+                                                "--site",
+                                                "yard",
+                                                "--broker",
+                                                broker_.Address(),
+                                                "--site-host",
+                                                name} +
                                         kDetection + extra);
         processes_.push_back(std::move(process));
         return processes_.back().get();
     }
     QString Log(const QString& name) const { return dir_.filePath(name + ".jsonl"); }
-    int Started(const QString& name) const { return static_cast<int>(EventsNamed(ReadLog(Log(name)), "recording started").size()); }
+    int Started(const QString& name) const {
+        return static_cast<int>(EventsNamed(ReadLog(Log(name)), "recording started").size());
+    }
     QString Errors(const QString& name) const {
         QFile file(dir_.filePath(name + ".err"));
         return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
@@ -101,7 +125,8 @@ TEST_F(SiteHosts, AllWorkspacesTriggerOnOneHostRecordsOnTheOthers) {
 TEST_F(SiteHosts, PrePostTriggerFiresOnEveryHost) {
     QProcess* b = StartHost("B", 2, 90, {"--set", "TriggerType=0", "--pre", "5", "--post", "5"});
     WaitForAnnouncements({"B"});
-    QProcess* a = StartHost("A", 1, 60, {"--fast", "--set", "TriggerType=4", "--set", "Broadcast=1", "--pre", "5", "--post", "5"});
+    QProcess* a = StartHost("A", 1, 60,
+                            {"--fast", "--set", "TriggerType=4", "--set", "Broadcast=1", "--pre", "5", "--post", "5"});
     Finish(a, Errors("A"));
     Finish(b, Errors("B"));
     for (const QString& host : {QStringLiteral("A"), QStringLiteral("B")}) {

@@ -3,10 +3,10 @@
 #include "corvana/CommandLine.h"
 #include "corvana/Session.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,8 +21,10 @@ protected:
         qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
     }
     void TearDown() override {
-        if (previousDataHome_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", previousDataHome_);
+        if (previousDataHome_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome_);
     }
     SessionOptions Options(uint64_t frames) {
         SessionOptions options;

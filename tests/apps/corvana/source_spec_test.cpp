@@ -31,23 +31,26 @@ TEST_P(VideoSourceSpec, SplitsKnownOptionsFromThePath) {
     EXPECT_EQ(corvana::DescribeSource(spec), QString::fromUtf8(row.description));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, VideoSourceSpec,
-    testing::Values(
-        VideoSpecRow{"PlainFile", "clip.mp4", SourceSpec::Kind::File, "clip.mp4", false, false, "file clip.mp4"},
-        VideoSpecRow{"GrayFile", "clip.mp4:gray", SourceSpec::Kind::File, "clip.mp4", true, false, "file clip.mp4, gray"},
-        VideoSpecRow{"AccurateFile", "/v/clip.mkv:accurate", SourceSpec::Kind::File, "/v/clip.mkv", false, true,
-                     "file /v/clip.mkv, accurate"},
-        VideoSpecRow{"BothOptions", "clip.mp4:accurate,gray", SourceSpec::Kind::File, "clip.mp4", true, true,
-                     "file clip.mp4, gray, accurate"},
-        VideoSpecRow{"GrayCamera", "/dev/video0:gray", SourceSpec::Kind::Camera, "/dev/video0", true, false,
-                     "camera /dev/video0, gray"},
-        // A colon followed by anything but known options belongs to the file's name.
-        VideoSpecRow{"ColonInName", "take:2.mp4", SourceSpec::Kind::File, "take:2.mp4", false, false, "file take:2.mp4"},
-        VideoSpecRow{"UnknownOption", "clip.mp4:grey", SourceSpec::Kind::File, "clip.mp4:grey", false, false,
-                     "file clip.mp4:grey"},
-        VideoSpecRow{"TrailingColon", "clip.mp4:", SourceSpec::Kind::File, "clip.mp4:", false, false, "file clip.mp4:"},
-        VideoSpecRow{"OnlyAnOption", ":gray", SourceSpec::Kind::File, ":gray", false, false, "file :gray"}),
-    [](const testing::TestParamInfo<VideoSpecRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, VideoSourceSpec,
+                         testing::Values(VideoSpecRow{"PlainFile", "clip.mp4", SourceSpec::Kind::File, "clip.mp4",
+                                                      false, false, "file clip.mp4"},
+                                         VideoSpecRow{"GrayFile", "clip.mp4:gray", SourceSpec::Kind::File, "clip.mp4",
+                                                      true, false, "file clip.mp4, gray"},
+                                         VideoSpecRow{"AccurateFile", "/v/clip.mkv:accurate", SourceSpec::Kind::File,
+                                                      "/v/clip.mkv", false, true, "file /v/clip.mkv, accurate"},
+                                         VideoSpecRow{"BothOptions", "clip.mp4:accurate,gray", SourceSpec::Kind::File,
+                                                      "clip.mp4", true, true, "file clip.mp4, gray, accurate"},
+                                         VideoSpecRow{"GrayCamera", "/dev/video0:gray", SourceSpec::Kind::Camera,
+                                                      "/dev/video0", true, false, "camera /dev/video0, gray"},
+                                         // A colon followed by anything but known options belongs to the file's name.
+                                         VideoSpecRow{"ColonInName", "take:2.mp4", SourceSpec::Kind::File, "take:2.mp4",
+                                                      false, false, "file take:2.mp4"},
+                                         VideoSpecRow{"UnknownOption", "clip.mp4:grey", SourceSpec::Kind::File,
+                                                      "clip.mp4:grey", false, false, "file clip.mp4:grey"},
+                                         VideoSpecRow{"TrailingColon", "clip.mp4:", SourceSpec::Kind::File,
+                                                      "clip.mp4:", false, false, "file clip.mp4:"},
+                                         VideoSpecRow{"OnlyAnOption", ":gray", SourceSpec::Kind::File, ":gray", false,
+                                                      false, "file :gray"}),
+                         [](const testing::TestParamInfo<VideoSpecRow>& info) { return info.param.name; });
 
 }  // namespace

@@ -10,9 +10,7 @@
 
 namespace {
 
-QString NameOf(const CMessageRegistration& registration) {
-    return QString::fromUtf16(registration.name);
-}
+QString NameOf(const CMessageRegistration& registration) { return QString::fromUtf16(registration.name); }
 
 }  // namespace
 
@@ -24,8 +22,7 @@ TEST(RegisteredMessages, Makes109RegistrationsOf106NamesInTheHostsOrder) {
     for (const CMessageRegistration& registration : registrations) names.insert(NameOf(registration));
     EXPECT_EQ(names.size(), 106);
 
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(NameOf(registrations[i]), "MOTION_DECTECTION_ON_STATIC_GET_FOCUS") << i;
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(NameOf(registrations[i]), "MOTION_DECTECTION_ON_STATIC_GET_FOCUS") << i;
     EXPECT_EQ(NameOf(registrations[4]), "CORVANA_RESTART_APP");
     EXPECT_EQ(NameOf(registrations[30]), "CORVANA_REFRESH_DOCKING_PANEL");
     EXPECT_EQ(NameOf(registrations[51]), "EXT_REWIND");

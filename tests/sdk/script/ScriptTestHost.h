@@ -3,8 +3,8 @@
 // application) and a module that records the commands it runs, plus a small world that wires
 // them to a real setup manager and a real settings file in a temporary folder.
 
-#include "host/HostApplication.h"
 #include "NullWorkspace.h"
+#include "host/HostApplication.h"
 #include "module/CModule.h"
 #include "platform/ProfileStore.h"
 #include "script/ScriptCommandInfo.h"
@@ -106,7 +106,9 @@ struct Module : CModule {
     void OnEventScriptBegin(int32_t, const CParamList&) override { calls.push_back(kBegin); }
     void OnEventScriptEnd(int32_t, const CParamList&) override { calls.push_back(kEnd); }
     int32_t GetEventCount() override { return static_cast<int32_t>(bindings.size()); }
-    void GetEventInfo(CEventBinding& record, int32_t index) override { record = bindings.at(static_cast<size_t>(index)); }
+    void GetEventInfo(CEventBinding& record, int32_t index) override {
+        record = bindings.at(static_cast<size_t>(index));
+    }
 
     std::vector<int32_t> calls;
     std::function<bool(int32_t, const CParamList&, const CParamList&)> onExecute;

@@ -20,7 +20,8 @@ protected:
     // The command numbers of a command's direct children.
     static std::vector<int32_t> ChildIds(const CScriptCommand& command) {
         std::vector<int32_t> ids;
-        for (int32_t i = 0; i < command.GetChildCount(); ++i) ids.push_back(command.GetChild(i)->GetCommandInfo()->GetID());
+        for (int32_t i = 0; i < command.GetChildCount(); ++i)
+            ids.push_back(command.GetChild(i)->GetCommandInfo()->GetID());
         return ids;
     }
 

@@ -117,7 +117,7 @@ TEST_F(ScriptCompilerTest, CommandTokensResolveThroughWorkspaceAndModule) {
         {"Camera 1:Mod:Run", 1, 0},
         {"Camera 1::Stop", 2, 0},  // empty module part: the event's module
         {"Cam:2:Other:Run", 10, 0},
-        {"Cam:2::Run", 1, 0},  // empty module part, even with another workspace
+        {"Cam:2::Run", 1, 0},     // empty module part, even with another workspace
         {"***Other:Run", -1, 3},  // "Other" is not in the event's workspace
         {"Camera 9:Mod:Run", -1, 0},
         {"Nobody:Run", -1, 0},
@@ -164,8 +164,10 @@ TEST_F(ScriptCompilerTest, ParameterTokensPreferEventParametersThenVariables) {
         ASSERT_EQ(params.size(), row.params.size()) << row.name;
         for (size_t i = 0; i < params.size(); ++i) {
             EXPECT_EQ(params[i].IsReference(), row.params[i].first >= 0) << row.name << " #" << i;
-            if (params[i].IsReference()) EXPECT_EQ(static_cast<int>(params[i].GetIndex()), row.params[i].first) << row.name;
-            else EXPECT_EQ(params[i].GetVariable({}), row.params[i].second) << row.name << " #" << i;
+            if (params[i].IsReference())
+                EXPECT_EQ(static_cast<int>(params[i].GetIndex()), row.params[i].first) << row.name;
+            else
+                EXPECT_EQ(params[i].GetVariable({}), row.params[i].second) << row.name << " #" << i;
         }
     }
 }
@@ -206,7 +208,8 @@ TEST_F(ScriptCompilerTest, LinesThatCannotMakeACommandFailLikeUnknownCommands) {
         QStringList debugLines;
     };
     const Row rows[] = {
-        {"description without module", "Broken",
+        {"description without module",
+         "Broken",
          {"Corvana 4 - Could not create the command : Module is NULL or ID < 0", "Error on line : 'Broken'"}},
         {"only a comma", ",", {"Error on line : ','"}},
     };

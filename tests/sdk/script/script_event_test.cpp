@@ -113,8 +113,8 @@ TEST_F(ScriptEventTest, AFiringFromInsideACommandKeepsTheOuterPosition) {
         return true;
     };
     EXPECT_TRUE(event_->Fire({}));
-    EXPECT_EQ(module_.calls, (std::vector<int32_t>{Module::kBegin, 1, Module::kBegin, 1, 2, 3, Module::kEnd, 2, 3,
-                                                   Module::kEnd}));
+    EXPECT_EQ(module_.calls,
+              (std::vector<int32_t>{Module::kBegin, 1, Module::kBegin, 1, 2, 3, Module::kEnd, 2, 3, Module::kEnd}));
     EXPECT_EQ(module_.GetPendingEvents(), 0);
 }
 
@@ -174,8 +174,10 @@ TEST_F(ScriptEventTest, FiringsNeverSeeAHalfBuiltCommandList) {
         while (!stop) {
             module_.calls.clear();
             event_->Fire({});
-            if (module_.calls == first || module_.calls == second) ++whole;
-            else ++broken;
+            if (module_.calls == first || module_.calls == second)
+                ++whole;
+            else
+                ++broken;
         }
     });
     const QStringList scripts[] = {{"One", "Two", "Three"}, {"Four", "Five", "Six"}};

@@ -2,8 +2,8 @@
 
 #include "ScriptTestHost.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 using scripttest::Module;
 
@@ -82,7 +82,11 @@ TEST_F(ScriptStoreTest, MissingLineValuesLoadAsEmptyLines) {
 }
 
 TEST_F(ScriptStoreTest, OnlyALineCountOfMinusOneOrBeyondAnyScriptKeepsTheCurrentLines) {
-    struct Row { const char* name; int32_t count; bool keeps; };
+    struct Row {
+        const char* name;
+        int32_t count;
+        bool keeps;
+    };
     const Row rows[] = {
         {"-1 means nothing stored", -1, true},
         {"far beyond any script is damage", INT32_MAX, true},

@@ -18,11 +18,13 @@ TEST(ScriptVariable, TypeNamesAndValueTexts) {
         {"false bool", [] { return new CVarBool(false); }, "CVarBool", "FALSE"},
         {"default uint", [] { return new CVarUINT; }, "CVarUINT", "0"},
         {"largest uint", [] { return new CVarUINT(4294967295u); }, "CVarUINT", "4294967295"},
-        {"image", [] {
+        {"image",
+         [] {
              auto* image = new CVarImage;
              image->SetImage(reinterpret_cast<ZImage*>(0x1000));
              return image;
-         }, "CVarImage", ""},
+         },
+         "CVarImage", ""},
     };
     for (const Row& row : rows) {
         std::unique_ptr<CScriptVariable> variable(row.make());

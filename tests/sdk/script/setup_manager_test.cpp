@@ -77,9 +77,9 @@ TEST_F(SetupManagerTest, LoadSkipsEntriesOfBadTypeOrValue) {
         bool hasValue;
     };
     const Row rows[] = {
-        {"yes", "CVarBool", 1, true},       {"no", "CVarBool", 0, true},          {"two", "CVarBool", 2, true},
-        {"unset", "CVarBool", 0, false},    {"minus", "CVarBool", -1, true},      {"big", "CVarUINT", -1, true},
-        {"zero", "CVarUINT", 0, false},     {"image", "CVarImage", 1, true},      {"lower", "cvarbool", 1, true},
+        {"yes", "CVarBool", 1, true},    {"no", "CVarBool", 0, true},     {"two", "CVarBool", 2, true},
+        {"unset", "CVarBool", 0, false}, {"minus", "CVarBool", -1, true}, {"big", "CVarUINT", -1, true},
+        {"zero", "CVarUINT", 0, false},  {"image", "CVarImage", 1, true}, {"lower", "cvarbool", 1, true},
         {"typeless", nullptr, 1, true},
     };
     for (const Row& row : rows) {

@@ -20,8 +20,10 @@ public:
         tzset();
     }
     ~ScopedTimeZone() {
-        if (hadZone_) setenv("TZ", oldZone_.c_str(), 1);
-        else unsetenv("TZ");
+        if (hadZone_)
+            setenv("TZ", oldZone_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 

@@ -27,7 +27,8 @@ struct MessageRecorder : QWidget {
     bool event(QEvent* event) override {
         if (event->type() != platform::CWindowMessageEvent::EventType()) return QWidget::event(event);
         const auto* message = static_cast<platform::CWindowMessageEvent*>(event);
-        if (message->Message() == platform::RegisterWindowMessage(QStringLiteral("MOTION_DECTECTION_ON_STATIC_GET_FOCUS")))
+        if (message->Message() ==
+            platform::RegisterWindowMessage(QStringLiteral("MOTION_DECTECTION_ON_STATIC_GET_FOCUS")))
             focusMessages.emplace_back(message->WParam(), message->LParam());
         else
             ++otherMessages;

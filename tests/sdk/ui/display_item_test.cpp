@@ -87,11 +87,16 @@ TEST(CDisplayItem, EachFlagAccessorPairReadsWhatItsSetterStored) {
         Getter get;
     };
     const Pair pairs[] = {
-        {"A", &CDisplayItem::SetFlagA, &CDisplayItem::GetFlagA}, {"B", &CDisplayItem::SetFlagB, &CDisplayItem::GetFlagB},
-        {"C", &CDisplayItem::SetFlagC, &CDisplayItem::GetFlagC}, {"D", &CDisplayItem::SetFlagD, &CDisplayItem::GetFlagD},
-        {"E", &CDisplayItem::SetFlagE, &CDisplayItem::GetFlagE}, {"F", &CDisplayItem::SetFlagF, &CDisplayItem::GetFlagF},
-        {"G", &CDisplayItem::SetFlagG, &CDisplayItem::GetFlagG}, {"H", &CDisplayItem::SetFlagH, &CDisplayItem::GetFlagH},
-        {"I", &CDisplayItem::SetFlagI, &CDisplayItem::GetFlagI}, {"J", &CDisplayItem::SetFlagJ, &CDisplayItem::GetFlagJ},
+        {"A", &CDisplayItem::SetFlagA, &CDisplayItem::GetFlagA},
+        {"B", &CDisplayItem::SetFlagB, &CDisplayItem::GetFlagB},
+        {"C", &CDisplayItem::SetFlagC, &CDisplayItem::GetFlagC},
+        {"D", &CDisplayItem::SetFlagD, &CDisplayItem::GetFlagD},
+        {"E", &CDisplayItem::SetFlagE, &CDisplayItem::GetFlagE},
+        {"F", &CDisplayItem::SetFlagF, &CDisplayItem::GetFlagF},
+        {"G", &CDisplayItem::SetFlagG, &CDisplayItem::GetFlagG},
+        {"H", &CDisplayItem::SetFlagH, &CDisplayItem::GetFlagH},
+        {"I", &CDisplayItem::SetFlagI, &CDisplayItem::GetFlagI},
+        {"J", &CDisplayItem::SetFlagJ, &CDisplayItem::GetFlagJ},
         {"K", &CDisplayItem::SetFlagK, &CDisplayItem::GetFlagK},
     };
     // Each flag gets a value of its own: its letter.

@@ -141,9 +141,9 @@ TEST(CDockedDlg, EnterAndEscapeInAFocusedFieldLeaveItOpenAndUnchanged) {
     int finished = 0;
     QObject::connect(&dialog, &QDialog::finished, [&] { ++finished; });
 
-    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
-                                         std::pair{Qt::Key_Enter, Qt::KeypadModifier},
-                                         std::pair{Qt::Key_Escape, Qt::NoModifier}}) {
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier},
+          std::pair{Qt::Key_Escape, Qt::NoModifier}}) {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QApplication::sendEvent(dialog.edit, &press);
         QKeyEvent release(QEvent::KeyRelease, key, modifiers);

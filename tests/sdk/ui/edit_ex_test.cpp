@@ -138,10 +138,8 @@ TEST_F(EditExTest, KeysTypedByTheUserMoveOnWithoutClosingTheShownDialog) {
         QWidget* focusAfter;
     };
     const Row rows[] = {
-        {"Return", Qt::Key_Return, Qt::NoModifier, after},
-        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, after},
-        {"Tab", Qt::Key_Tab, Qt::NoModifier, after},
-        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, after},
+        {"Return", Qt::Key_Return, Qt::NoModifier, after}, {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, after},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, after},       {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, after},
         {"Escape", Qt::Key_Escape, Qt::NoModifier, edit},
     };
     for (const Row& row : rows) {

@@ -28,12 +28,12 @@ struct CommandLine {
     enum class Command { Help, Run, Gui, Play, Export, Site };
     Command command = Command::Help;
     Command helpTopic = Command::Help;  // help: the command whose usage is asked for (Help: all)
-    SessionOptions session;  // run and play
-    QString sequence;        // play and export
-    QString exportFile;      // export
-    QString screenshot;      // gui: --screenshot
-    std::vector<int> clicks; // gui: --click, in order
-    SiteOptions site;        // site: the broker, and the site to list (empty: every site)
+    SessionOptions session;             // run and play
+    QString sequence;                   // play and export
+    QString exportFile;                 // export
+    QString screenshot;                 // gui: --screenshot
+    std::vector<int> clicks;            // gui: --click, in order
+    SiteOptions site;                   // site: the broker, and the site to list (empty: every site)
 };
 
 // Parses the arguments after the program name; false with a one-line `error`.

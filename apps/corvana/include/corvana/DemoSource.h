@@ -67,9 +67,9 @@ private:
     QRect RectAt(const Placement& placement, uint64_t index) const;
 
     DemoOptions options_;
-    uint64_t firstStart_ = 0;      // frames before object 0 starts
-    uint64_t period_ = 1;          // frames between two objects' starts
-    uint64_t crossingFrames_ = 1;  // frames an object takes to cross
+    uint64_t firstStart_ = 0;        // frames before object 0 starts
+    uint64_t period_ = 1;            // frames between two objects' starts
+    uint64_t crossingFrames_ = 1;    // frames an object takes to cross
     std::vector<float> background_;  // per pixel and channel, 0..1, before lighting and noise
     uint64_t next_ = 0;
 };

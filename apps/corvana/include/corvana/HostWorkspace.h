@@ -36,29 +36,29 @@ class EventLog;
 
 // How a workspace records.
 struct RecordingOptions {
-    QString outputFolder;       // where sequences go; empty: the workspace cannot record
-    uint32_t limitFrames = 0;   // a recording stops after this many frames (0: no limit)
-    double limitSeconds = 0.0;  // ... or after this many seconds of footage (0: no limit)
-    bool prePost = false;       // the pre/post trigger is available
-    uint32_t preFrames = 0;     // frames kept before a pre/post trigger
-    uint32_t postFrames = 0;    // frames stored from the trigger on
+    QString outputFolder;          // where sequences go; empty: the workspace cannot record
+    uint32_t limitFrames = 0;      // a recording stops after this many frames (0: no limit)
+    double limitSeconds = 0.0;     // ... or after this many seconds of footage (0: no limit)
+    bool prePost = false;          // the pre/post trigger is available
+    uint32_t preFrames = 0;        // frames kept before a pre/post trigger
+    uint32_t postFrames = 0;       // frames stored from the trigger on
     uint64_t preMemoryBudget = 0;  // bytes the frames kept before a trigger may take; 0: no limit
 };
 
 // One sequence the workspace recorded.
 struct RecordingRecord {
-    QString kind;               // "recording" or "pre/post"
+    QString kind;  // "recording" or "pre/post"
     QString folder;
-    uint32_t frames = 0;        // frames stored
+    uint32_t frames = 0;  // frames stored
     uint32_t bookmarks = 0;
-    int64_t firstMicros = -1;   // timestamps of the first and last stored frames; -1: none
+    int64_t firstMicros = -1;  // timestamps of the first and last stored frames; -1: none
     int64_t lastMicros = -1;
     bool open = true;
-    QString stopReason;         // "plug-in", "limit", "post-trigger frames stored", "end of run", or the error
-    bool started = true;        // false: the sequence could not be started (`error` says why)
-    uint32_t attempts = 1;      // for one that could not be started: how often the plug-in tried
-    QString error;              // the first error; empty when every frame asked for was stored
-    uint32_t framesLost = 0;    // frames asked for that could not be stored
+    QString stopReason;       // "plug-in", "limit", "post-trigger frames stored", "end of run", or the error
+    bool started = true;      // false: the sequence could not be started (`error` says why)
+    uint32_t attempts = 1;    // for one that could not be started: how often the plug-in tried
+    QString error;            // the first error; empty when every frame asked for was stored
+    uint32_t framesLost = 0;  // frames asked for that could not be stored
 };
 
 class HostWorkspace final : public CWorkspace {
@@ -170,8 +170,8 @@ private:
     mutable std::mutex statsMutex_;  // records_, open_, stopReason_, errors_
     std::vector<RecordingRecord> records_;
     std::vector<QString> errors_;
-    uint64_t notKeptReported_ = 0;   // frame thread: FramesNotKept() already reported
-    int open_[2] = {-1, -1};         // index in records_ of each kind's open sequence
+    uint64_t notKeptReported_ = 0;  // frame thread: FramesNotKept() already reported
+    int open_[2] = {-1, -1};        // index in records_ of each kind's open sequence
     QString stopReason_[2];
 
     std::mutex dueMutex_;

@@ -21,10 +21,10 @@ class CProfileStore;
 namespace corvana {
 
 struct SettingAssignment {
-    QString workspace;  // empty: every workspace
-    QString name;       // the profile value name
-    QString value;      // the value as given
-    int32_t stored = 0; // the number as stored (tenths for percent values), once resolved
+    QString workspace;   // empty: every workspace
+    QString name;        // the profile value name
+    QString value;       // the value as given
+    int32_t stored = 0;  // the number as stored (tenths for percent values), once resolved
 };
 
 // The settings a module library publishes, in its order.

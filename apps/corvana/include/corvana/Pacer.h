@@ -13,8 +13,8 @@ namespace corvana {
 
 class Pacer {
 public:
-    using Clock = std::function<int64_t()>;       // a monotonic time in microseconds
-    using Sleep = std::function<void(int64_t)>;   // waits that many microseconds
+    using Clock = std::function<int64_t()>;      // a monotonic time in microseconds
+    using Sleep = std::function<void(int64_t)>;  // waits that many microseconds
 
     // Late by more than this, the pacer starts the timing afresh instead of hurrying to catch up.
     static constexpr int64_t kMaxLateMicros = 1'000'000;

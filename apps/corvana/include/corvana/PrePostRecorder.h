@@ -53,11 +53,11 @@ private:
     const uint64_t memoryBudget_;
     std::atomic<uint64_t> notKept_{0};
     SequenceWriter writer_;
-    std::vector<ZImage*> ring_;   // grows to preFrames_ images, then reused
-    uint32_t oldest_ = 0;         // ring slot of the oldest kept frame
+    std::vector<ZImage*> ring_;  // grows to preFrames_ images, then reused
+    uint32_t oldest_ = 0;        // ring slot of the oldest kept frame
     uint32_t kept_ = 0;
     uint32_t postLeft_ = 0;
-    mutable std::mutex mutex_;    // guards state_ and lastError_
+    mutable std::mutex mutex_;  // guards state_ and lastError_
     State state_ = State::Keeping;
     QString lastError_;
 };

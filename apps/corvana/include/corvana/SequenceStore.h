@@ -23,8 +23,8 @@ enum class SaveResult { Saved, Skipped, Failed };
 // What a recording tells its owner; each may be empty. They are called without any lock held, so
 // they may call back into the writer (a bookmark from the save query, for instance).
 struct RecordingHooks {
-    std::function<bool(const ZImage&)> querySave;                   // before each frame; false skips it
-    std::function<void(const QString& folder)> started;             // after a sequence was opened
+    std::function<bool(const ZImage&)> querySave;                         // before each frame; false skips it
+    std::function<void(const QString& folder)> started;                   // after a sequence was opened
     std::function<void(const QString& folder, uint32_t frames)> stopped;  // after it was closed
 };
 
@@ -51,7 +51,7 @@ public:
     bool Close();
 
     bool IsOpen() const;
-    QString Folder() const;   // the current or last sequence's folder
+    QString Folder() const;  // the current or last sequence's folder
     QString LastError() const;
 
 private:

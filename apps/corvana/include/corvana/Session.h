@@ -38,27 +38,27 @@ struct WorkspaceSpec {
 };
 
 struct SessionOptions {
-    bool playback = false;                    // frames go through "On Sequence Image Read"
+    bool playback = false;  // frames go through "On Sequence Image Read"
     std::vector<WorkspaceSpec> workspaces;
     QString pluginsFolder;                    // empty: "plugins" beside the executable
     QString settingsFile;                     // empty: the user's settings
     std::vector<SettingAssignment> settings;  // --set, in order
     RunLimits limits;
-    RecordingOptions recording;               // outputFolder empty: no recording
-    bool fast = false;                        // no real-time pacing
-    bool detectOnStart = true;                // click every main dialog's Detect button at start
-    QString logFile;                          // empty: no event log
-    QString snapshotsFolder;                  // empty: no pictures of the docked dialogs
-    SiteOptions site;                         // site empty: the host stays on its own
+    RecordingOptions recording;  // outputFolder empty: no recording
+    bool fast = false;           // no real-time pacing
+    bool detectOnStart = true;   // click every main dialog's Detect button at start
+    QString logFile;             // empty: no event log
+    QString snapshotsFolder;     // empty: no pictures of the docked dialogs
+    SiteOptions site;            // site empty: the host stays on its own
 };
 
 // What became of one workspace.
 struct WorkspaceReport {
     QString name;
-    QString source;              // DescribeSource
+    QString source;  // DescribeSource
     FrameFormat format;
     uint64_t delivered = 0;
-    int64_t dropped = -1;        // -1: not known
+    int64_t dropped = -1;  // -1: not known
     int64_t firstFrameMicros = -1;
     EndReason reason = EndReason::Running;
     QString error;
@@ -151,8 +151,8 @@ private:
     std::vector<uint64_t> lastFrames_;
     int64_t lastRateMicros_ = 0;
     std::vector<double> rates_;
-    std::vector<double> frameRates_;             // per workspace, for the seconds of footage
-    std::vector<int64_t> nextSnapshotSeconds_;   // per workspace
+    std::vector<double> frameRates_;            // per workspace, for the seconds of footage
+    std::vector<int64_t> nextSnapshotSeconds_;  // per workspace
 };
 
 // The end-of-run summary: per workspace its source, frames delivered and dropped and why it

@@ -45,13 +45,13 @@ struct mosquitto_message;
 namespace corvana {
 
 struct SiteOptions {
-    QString site;              // empty: no site link
-    QString host;              // this host's name in the site
+    QString site;  // empty: no site link
+    QString host;  // this host's name in the site
     QString brokerHost = QStringLiteral("localhost");
     int brokerPort = 1883;
-    QString user;              // empty: no user name
-    QString passwordFile;      // first line: the password
-    QString tlsCaFile;         // empty: plain TCP
+    QString user;                                   // empty: no user name
+    QString passwordFile;                           // first line: the password
+    QString tlsCaFile;                              // empty: plain TCP
     std::chrono::milliseconds commandMaxAge{2000};  // older commands are dropped
     std::chrono::milliseconds peerWait{1500};       // how long Start waits for the broker's retained states
 };
@@ -185,7 +185,7 @@ private:
 
     std::mutex mutex_;  // everything below
     std::condition_variable wake_;
-    bool collecting_ = true;  // before Start returns: retained states make proxies
+    bool collecting_ = true;                                 // before Start returns: retained states make proxies
     std::map<std::pair<QString, QString>, SiteState> seen_;  // (host, workspace) while collecting
     std::map<QString, bool> online_;
     std::deque<Command> commands_;

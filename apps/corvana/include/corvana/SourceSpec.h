@@ -20,8 +20,8 @@ class FrameSource;
 struct SourceSpec {
     enum class Kind { Demo, Camera, File, Sequence };
     Kind kind = Kind::Demo;
-    DemoOptions demo;  // for Demo
-    QString path;      // for Camera, File and Sequence
+    DemoOptions demo;    // for Demo
+    QString path;        // for Camera, File and Sequence
     VideoOptions video;  // for Camera and File
 };
 

@@ -48,80 +48,84 @@ public:
     CModule();
 
     // ---- Virtual slots, in slot order -------------------------------------------------------
-    virtual void CreateCommands() {}            // 0: fills `commands` (Create, interface thread)
-    virtual void PreCreate() {}                 // 1: before CreateCommands (Create)
-    virtual void PostCreate() {}                // 2: after CreateCommands (Create)
-    virtual ~CModule();                         // 3: after WaitForEvents; removes the subscriptions
-    virtual void Start();                       // 4: once, before any command: SubscribeEvents, then compiles every event
-    virtual void LoadSettings() {}              // 5: the setup is loaded (interface thread)
-    virtual void SaveSettings() {}              // 6: the setup is stored (interface thread)
-    virtual void OnEventScriptBegin(int32_t eventId, const CParamList& args);  // 7: before an own event's first command (firing thread)
-    virtual void OnEventScriptEnd(int32_t eventId, const CParamList& args);    // 8: after its last command (firing thread)
-    virtual bool ExecuteCommand(int32_t commandId, const CParamList& params, const CParamList& eventArgs);  // 9: runs a command; true runs its nested lines (firing thread)
-    virtual int32_t GetEventCount();            // 10: number of event bindings the module asks for
+    virtual void CreateCommands() {}  // 0: fills `commands` (Create, interface thread)
+    virtual void PreCreate() {}       // 1: before CreateCommands (Create)
+    virtual void PostCreate() {}      // 2: after CreateCommands (Create)
+    virtual ~CModule();               // 3: after WaitForEvents; removes the subscriptions
+    virtual void Start();             // 4: once, before any command: SubscribeEvents, then compiles every event
+    virtual void LoadSettings() {}    // 5: the setup is loaded (interface thread)
+    virtual void SaveSettings() {}    // 6: the setup is stored (interface thread)
+    virtual void OnEventScriptBegin(int32_t eventId,
+                                    const CParamList& args);  // 7: before an own event's first command (firing thread)
+    virtual void OnEventScriptEnd(int32_t eventId,
+                                  const CParamList& args);  // 8: after its last command (firing thread)
+    virtual bool ExecuteCommand(
+        int32_t commandId, const CParamList& params,
+        const CParamList& eventArgs);  // 9: runs a command; true runs its nested lines (firing thread)
+    virtual int32_t GetEventCount();   // 10: number of event bindings the module asks for
     virtual void GetEventInfo(CEventBinding& record, int32_t index);  // 11: binding `index`, or three empty texts
-    virtual void Reserved12(int32_t) {}         // 12
-    virtual void StopMarking(int32_t) {}        // 13: stop marking saved images (interface thread)
-    virtual void Reserved14() {}                // 14
-    virtual void Reserved15(int32_t) {}         // 15
-    virtual void Reserved16(int32_t) {}         // 16
-    virtual void Reserved17(int32_t, int32_t) {}  // 17
-    virtual void Reserved18(int32_t, int32_t) {}  // 18
-    virtual void Reserved19(int32_t, int32_t) {}  // 19
-    virtual void Reserved20(int32_t, int32_t) {}  // 20
-    virtual void Reserved21() {}                // 21
-    virtual void Reserved22() {}                // 22
-    virtual void Reserved23(int32_t) {}         // 23
+    virtual void Reserved12(int32_t) {}                               // 12
+    virtual void StopMarking(int32_t) {}                   // 13: stop marking saved images (interface thread)
+    virtual void Reserved14() {}                           // 14
+    virtual void Reserved15(int32_t) {}                    // 15
+    virtual void Reserved16(int32_t) {}                    // 16
+    virtual void Reserved17(int32_t, int32_t) {}           // 17
+    virtual void Reserved18(int32_t, int32_t) {}           // 18
+    virtual void Reserved19(int32_t, int32_t) {}           // 19
+    virtual void Reserved20(int32_t, int32_t) {}           // 20
+    virtual void Reserved21() {}                           // 21
+    virtual void Reserved22() {}                           // 22
+    virtual void Reserved23(int32_t) {}                    // 23
     virtual void Reserved24(int32_t, int32_t, int32_t) {}  // 24
-    virtual void Reserved25(int32_t) {}         // 25
+    virtual void Reserved25(int32_t) {}                    // 25
     virtual void Reserved26(int32_t, int32_t, int32_t) {}  // 26
-    virtual void Reserved27() {}                // 27
-    virtual void Reserved28() {}                // 28
-    virtual void Reserved29() {}                // 29
-    virtual void Reserved30() {}                // 30
-    virtual void Reserved31(QString) {}         // 31
-    virtual void Reserved32() {}                // 32
-    virtual void Reserved33() {}                // 33
-    virtual void Reserved34() {}                // 34
-    virtual void Reserved35() {}                // 35
-    virtual void Reserved36() {}                // 36
-    virtual void Reserved37() {}                // 37
-    virtual void Reserved38() {}                // 38
-    virtual void Reserved39() {}                // 39
-    virtual void Reserved40() {}                // 40
-    virtual void Reserved41(int32_t) {}         // 41
-    virtual void Reserved42(int32_t) {}         // 42
+    virtual void Reserved27() {}                           // 27
+    virtual void Reserved28() {}                           // 28
+    virtual void Reserved29() {}                           // 29
+    virtual void Reserved30() {}                           // 30
+    virtual void Reserved31(QString) {}                    // 31
+    virtual void Reserved32() {}                           // 32
+    virtual void Reserved33() {}                           // 33
+    virtual void Reserved34() {}                           // 34
+    virtual void Reserved35() {}                           // 35
+    virtual void Reserved36() {}                           // 36
+    virtual void Reserved37() {}                           // 37
+    virtual void Reserved38() {}                           // 38
+    virtual void Reserved39() {}                           // 39
+    virtual void Reserved40() {}                           // 40
+    virtual void Reserved41(int32_t) {}                    // 41
+    virtual void Reserved42(int32_t) {}                    // 42
     virtual void Reserved43(int32_t, int32_t, int32_t) {}  // 43
     virtual void Reserved44(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}  // 44
-    virtual void Reserved45(int32_t, int32_t, int32_t, int32_t, int32_t) {}  // 45
-    virtual void Reserved46(int32_t, int32_t) {}  // 46
-    virtual void Reserved47(QString) {}         // 47
-    virtual void Reserved48(int32_t, int32_t) {}  // 48
-    virtual void Reserved49(int32_t, int32_t) {}  // 49
-    virtual void Reserved50(int32_t, int32_t) {}  // 50
-    virtual void Reserved51(int32_t, int32_t) {}  // 51
-    virtual void Reserved52() {}                // 52
-    virtual void Reserved53() {}                // 53
-    virtual void Reserved54() {}                // 54
-    virtual void Reserved55() {}                // 55
-    virtual void Reserved56() {}                // 56
-    virtual void Reserved57() {}                // 57
-    virtual void Reserved58() {}                // 58
-    virtual void Reserved59() {}                // 59
-    virtual void Reserved60() {}                // 60
-    virtual void Reserved61() {}                // 61
-    virtual void Reserved62(int32_t, int32_t) {}  // 62
-    virtual void Reserved63(int32_t, int32_t) {}  // 63
-    virtual void Reserved64(int32_t, int32_t) {}  // 64
-    virtual void Reserved65(int32_t, int32_t) {}  // 65
-    virtual void Reserved66(int32_t, int32_t) {}  // 66
-    virtual void Reserved67(int32_t, int32_t) {}  // 67
-    virtual void Reserved68(int32_t, int32_t) {}  // 68
-    virtual void Reserved69(int32_t, int32_t) {}  // 69
-    virtual void Reserved70(int32_t, int32_t) {}  // 70
-    virtual void Reserved71(int32_t, int32_t) {}  // 71
-    virtual void Reserved72() {}                // 72
-    virtual bool Reserved73(int32_t, int32_t) { return false; }  // 73
+    virtual void Reserved45(int32_t, int32_t, int32_t, int32_t, int32_t) {}                    // 45
+    virtual void Reserved46(int32_t, int32_t) {}                                               // 46
+    virtual void Reserved47(QString) {}                                                        // 47
+    virtual void Reserved48(int32_t, int32_t) {}                                               // 48
+    virtual void Reserved49(int32_t, int32_t) {}                                               // 49
+    virtual void Reserved50(int32_t, int32_t) {}                                               // 50
+    virtual void Reserved51(int32_t, int32_t) {}                                               // 51
+    virtual void Reserved52() {}                                                               // 52
+    virtual void Reserved53() {}                                                               // 53
+    virtual void Reserved54() {}                                                               // 54
+    virtual void Reserved55() {}                                                               // 55
+    virtual void Reserved56() {}                                                               // 56
+    virtual void Reserved57() {}                                                               // 57
+    virtual void Reserved58() {}                                                               // 58
+    virtual void Reserved59() {}                                                               // 59
+    virtual void Reserved60() {}                                                               // 60
+    virtual void Reserved61() {}                                                               // 61
+    virtual void Reserved62(int32_t, int32_t) {}                                               // 62
+    virtual void Reserved63(int32_t, int32_t) {}                                               // 63
+    virtual void Reserved64(int32_t, int32_t) {}                                               // 64
+    virtual void Reserved65(int32_t, int32_t) {}                                               // 65
+    virtual void Reserved66(int32_t, int32_t) {}                                               // 66
+    virtual void Reserved67(int32_t, int32_t) {}                                               // 67
+    virtual void Reserved68(int32_t, int32_t) {}                                               // 68
+    virtual void Reserved69(int32_t, int32_t) {}                                               // 69
+    virtual void Reserved70(int32_t, int32_t) {}                                               // 70
+    virtual void Reserved71(int32_t, int32_t) {}                                               // 71
+    virtual void Reserved72() {}                                                               // 72
+    virtual bool Reserved73(int32_t, int32_t) { return false; }                                // 73
     // 74: fills `activity`; any thread, never blocks. The base reports nothing and returns false.
     virtual bool QueryActivity(CModuleActivity& activity) const;
 

@@ -6,12 +6,12 @@ class CModule;
 
 class CModuleDLL {
 public:
-    CModuleDLL();                                     // records this object as the library's instance
-    virtual ~CModuleDLL();                            // 0
-    virtual const char16_t* GetName() = 0;            // 1: the modules' name (static text)
-    virtual const char16_t* GetDLLName() = 0;         // 2: the library's file name (static text)
-    virtual const char16_t* GetInfo() = 0;            // 3: descriptive text (static text)
-    virtual CModule* Initialize() = 0;                // 4: a new module owned by the caller, or null
+    CModuleDLL();                              // records this object as the library's instance
+    virtual ~CModuleDLL();                     // 0
+    virtual const char16_t* GetName() = 0;     // 1: the modules' name (static text)
+    virtual const char16_t* GetDLLName() = 0;  // 2: the library's file name (static text)
+    virtual const char16_t* GetInfo() = 0;     // 3: descriptive text (static text)
+    virtual CModule* Initialize() = 0;         // 4: a new module owned by the caller, or null
 
     // The instance constructed last in this library, or null.
     static CModuleDLL* Instance();

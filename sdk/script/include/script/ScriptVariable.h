@@ -44,8 +44,8 @@ public:
     ZImage* GetImage() const { return image_; }
 
     // Stores the timestamp fields as a group; the two extra values and the flag are kept unread.
-    void SetTimestamp(int32_t seconds, uint16_t milliseconds, uint16_t microseconds, uint16_t extra1,
-                      uint16_t extra2, uint8_t flag);
+    void SetTimestamp(int32_t seconds, uint16_t milliseconds, uint16_t microseconds, uint16_t extra1, uint16_t extra2,
+                      uint8_t flag);
     // Returns the fields stored by SetTimestamp.
     void GetTimestamp(int32_t& seconds, uint16_t& milliseconds, uint16_t& microseconds, uint16_t& extra1,
                       uint16_t& extra2, uint8_t& flag) const;

@@ -14,7 +14,9 @@
 
 class CScriptVariable;
 class CWorkspace;
-namespace platform { class CProfileStore; }
+namespace platform {
+class CProfileStore;
+}
 
 class CSetupManager {
 public:

@@ -27,9 +27,9 @@ public:
     uint8_t GetFlags() const { return Flags; }
     void SetFlags(uint8_t flags) { Flags = flags; }
     uint32_t GetColor() const { return Color; }
-    void SetColor(uint32_t color);           // stores the swatch colour and repaints
+    void SetColor(uint32_t color);  // stores the swatch colour and repaints
     uint32_t GetTextColor() const { return TextColor; }
-    void SetTextColor(uint32_t color);       // stores the text colour and repaints
+    void SetTextColor(uint32_t color);  // stores the text colour and repaints
 
     // Replaces the colour chooser (the platform's colour dialog); an empty one restores it.
     void SetColorChooser(ColorChooser chooser);

@@ -21,14 +21,14 @@ public:
     ~CDockedDlg() override;
 
     void SetWorkspace(CWorkspace* value) { workspace = value; }  // the module's workspace, at Start
-    CWorkspace* GetWorkspace() const { return workspace; }        // null until then
+    CWorkspace* GetWorkspace() const { return workspace; }       // null until then
     void SetDialogName(const QString& text) { DialogName = text; }
-    QString GetDialogName() const { return DialogName; }          // "Unnamed dialog" until set
+    QString GetDialogName() const { return DialogName; }  // "Unnamed dialog" until set
     void SetModuleName(const QString& text) { ModuleName = text; }
-    QString GetModuleName() const { return ModuleName; }          // empty until set
-    int32_t GetDockOrder() const { return DockOrder; }            // ordering value for the host
-    int32_t GetDockIndex() const { return DockIndex; }            // index for the host
-    bool GetDockFlag() const { return DockFlag; }                 // always true
+    QString GetModuleName() const { return ModuleName; }  // empty until set
+    int32_t GetDockOrder() const { return DockOrder; }    // ordering value for the host
+    int32_t GetDockIndex() const { return DockIndex; }    // index for the host
+    bool GetDockFlag() const { return DockFlag; }         // always true
 
     // Gives `control` (a widget of this dialog) its control number.
     void SetControlId(QWidget* control, int id);
