@@ -1,5 +1,6 @@
 // The window of `corvana gui` on the real plug-in and the demo scene, driven with the mouse
 // under the offscreen platform; and the pieces it is made of.
+#include "ScopedDataHome.h"
 #include "HostTestSupport.h"
 #include "corvana/HeadlessHost.h"
 #include "corvana/HostWorkspace.h"
@@ -203,14 +204,6 @@ class GuiWindow : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        previousDataHome_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
-    }
-    void TearDown() override {
-        if (previousDataHome_.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome_);
     }
 
     // One workspace on a small, slow demo scene; detection left off. The module starts
@@ -275,7 +268,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    QByteArray previousDataHome_;
+    ScopedDataHome dataHome_{dir_.filePath("data")};  // the plug-in's reference images
 };
 
 TEST_F(GuiWindow, ClickingTheDockedDetectButtonStartsARecording) {

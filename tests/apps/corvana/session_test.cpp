@@ -1,5 +1,6 @@
 // The host end to end: the real motion detection plug-in, loaded from the build's plug-in
 // folder, on the demo scene; frames are handed over as fast as the plug-in measures them.
+#include "ScopedDataHome.h"
 #include "corvana/Session.h"
 
 #include "HostTestSupport.h"
@@ -62,14 +63,6 @@ class HostSession : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        previousDataHome_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());  // the plug-in's reference images
-    }
-    void TearDown() override {
-        if (previousDataHome_.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome_);
     }
 
     // Workspaces on the demo scene whose module starts recording (TriggerType 1) once an object
@@ -132,7 +125,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    QByteArray previousDataHome_;
+    ScopedDataHome dataHome_{dir_.filePath("data")};  // the plug-in's reference images
     std::unique_ptr<QProcess> process_;
 };
 

@@ -1,5 +1,6 @@
 // --snapshots: pictures of each workspace's docked dialogs every 10 seconds of footage and at the
 // end, with the real plug-in on the demo scene.
+#include "ScopedDataHome.h"
 #include "corvana/CommandLine.h"
 #include "corvana/Session.h"
 
@@ -17,14 +18,6 @@ class Snapshots : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        previousDataHome_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
-    }
-    void TearDown() override {
-        if (previousDataHome_.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome_);
     }
     SessionOptions Options(uint64_t frames) {
         SessionOptions options;
@@ -42,7 +35,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    QByteArray previousDataHome_;
+    ScopedDataHome dataHome_{dir_.filePath("data")};  // the plug-in's reference images
 };
 
 }  // namespace
