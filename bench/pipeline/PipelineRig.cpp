@@ -26,6 +26,10 @@ void StoreSettings(platform::CProfileStore& profile, const QString& section, con
     write("SolbelMode", 2);     // both Sobel directions, the most work
     write("TriggerType", 0);    // the condition is judged, nothing is triggered
     write("TriggerFrames", 1);
+    write("OffsetX", setup.roiX);
+    write("OffsetY", setup.roiY);
+    write("Width", setup.roiWidth);
+    write("Height", setup.roiHeight);
 }
 
 }  // namespace
@@ -66,6 +70,10 @@ bool PipelineRig::WorkerBusy() const { return module_->Display->IsWorkerBusy(); 
 
 void PipelineRig::WaitIdle() const {
     while (WorkerBusy()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+void PipelineRig::BlockUntilIdle() {
+    module_->Display->RunWhileWorkerIdle([] {});
 }
 
 bool PipelineRig::SpinUntilMeasured(uint64_t before) const {

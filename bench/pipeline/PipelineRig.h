@@ -25,6 +25,8 @@ struct MeasureSetup {
     const char* name;
     int32_t mode;  // MotionDetectionMode
     bool overlay;  // OverlayColor: the edge measures paint their edges into the frame
+    // The stored ROI ("OffsetX", "OffsetY", "Width", "Height"); all 0: the whole frame.
+    int32_t roiX = 0, roiY = 0, roiWidth = 0, roiHeight = 0;
 };
 
 class PipelineRig {
@@ -45,6 +47,8 @@ public:
     bool WorkerBusy() const;
     // Sleeps in short steps until the worker is idle.
     void WaitIdle() const;
+    // Blocks until the worker is idle, without polling (the CPU it takes is the wait's own).
+    void BlockUntilIdle();
     // Spins (yielding) until MeasuredFrames() exceeds `before`; false after a second without it.
     bool SpinUntilMeasured(uint64_t before) const;
 

@@ -8,6 +8,12 @@
 //   Allocations/...  heap allocations per frame in steady state, the host's interface thread
 //                    delivering what the worker posted between frames (goal: none), and the
 //                    page faults per frame;
+//   Pipeline/...     CPU per frame of the whole pipeline (hand-over, gray, measure, evaluation;
+//                    every thread of the process), one frame at a time, and side by side with
+//                    it, in the same loop, the CPU of one read+copy pass (memcpy) of another
+//                    frame of the pool: x_copy is their ratio (goal at 3840x2160: 2 or less);
+//                    cpu_fps the frame rate the CPU allows with the hand-over and the worker on
+//                    two cores (goal for the edge measures with overlay: 120 or more);
 //   Latency/...      from the firing to the end of the evaluation of one frame, worker idle
 //                    (the time column is the mean; p95_ms and max_ms the slow frames; fire_ms
 //                    the firing thread's part, mostly the hand-over's copy).
@@ -15,15 +21,19 @@
 #include "FramePool.h"
 #include "OtherLoad.h"
 #include "PipelineRig.h"
+#include "zorvex/ZImage.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +63,7 @@ constexpr auto kPacedPeriod = std::chrono::microseconds(16667);  // 60 frames a 
 constexpr int kPacedFrames = 120;                                // two seconds
 constexpr int kWarmUpFrames = 4;                                 // first frames size the buffers
 constexpr int kAllocationFrames = 60;
+constexpr int kPipelineFrames = 60;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -63,6 +74,13 @@ long MinorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// CPU seconds used so far by the process (every thread) or by the calling thread.
+double CpuSeconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Fires a few frames one by one, each measured before the next, so that every buffer of the
@@ -144,11 +162,51 @@ void Paced60(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     }
 }
 
+void Pipeline(benchmark::State& state, MeasureSetup setup, FrameSize size) {
+    const FramePool& pool = FramePool::For(size.width, size.height);
+    PipelineRig rig(setup);
+    WarmUp(rig, pool);
+    const size_t bytes = pool.Frame(0)->GetImageSizeBytes();
+    const std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes]);
+    std::memset(copy.get(), 0, bytes);  // its pages exist before the first timed copy
+    double pipeline = 0.0, handOver = 0.0, copied = 0.0;
+    size_t frame = kWarmUpFrames;
+    for (auto _ : state) {
+        const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double fire0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        rig.Fire(pool.Frame(frame));
+        const double fire1 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        rig.BlockUntilIdle();
+        const double process1 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        // One read+copy pass of a frame the pipeline has not touched for a while (memory, not cache).
+        const double copy0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        std::memcpy(copy.get(), pool.Frame(frame + pool.Count() / 2)->GetRedChannel(), bytes);
+        benchmark::ClobberMemory();
+        const double copy1 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        pipeline += process1 - process0;
+        handOver += fire1 - fire0;
+        copied += copy1 - copy0;
+        state.SetIterationTime(process1 - process0);
+        ++frame;
+        QCoreApplication::sendPostedEvents();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    const double worker = std::max(pipeline - handOver, 0.0);
+    state.counters["pipeline_ms"] = pipeline * 1e3 / frames;
+    state.counters["handover_ms"] = handOver * 1e3 / frames;
+    state.counters["worker_ms"] = worker * 1e3 / frames;
+    state.counters["copy_ms"] = copied * 1e3 / frames;
+    state.counters["x_copy"] = copied > 0.0 ? pipeline / copied : 0.0;
+    const double slowest = std::max(handOver, worker);
+    state.counters["cpu_fps"] = slowest > 0.0 ? frames / slowest : 0.0;
+}
+
 void Allocations(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     const FramePool& pool = FramePool::For(size.width, size.height);
     PipelineRig rig(setup);
     WarmUp(rig, pool);
     bench::AllocationCount total;
+    uint64_t interfaceHeap = 0;
     long faults = 0;
     size_t frame = kWarmUpFrames;
     for (auto _ : state) {
@@ -162,11 +220,13 @@ void Allocations(benchmark::State& state, MeasureSetup setup, FrameSize size) {
         total.news += after.news - before.news;
         // The interface thread's turn: repaints and window messages the worker posted.
         QCoreApplication::sendPostedEvents();
+        interfaceHeap += bench::CountAllocations().heap - after.heap;
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs/frame"] = static_cast<double>(total.heap) / frames;
     state.counters["news/frame"] = static_cast<double>(total.news) / frames;
     state.counters["faults/frame"] = static_cast<double>(faults) / frames;
+    state.counters["ui_allocs/frame"] = static_cast<double>(interfaceHeap) / frames;
 }
 
 void Latency(benchmark::State& state, MeasureSetup setup, FrameSize size) {
@@ -213,6 +273,11 @@ void RegisterAll() {
         for (const MeasureSetup& setup : kMeasures)
             benchmark::RegisterBenchmark(RowName("Paced60", size, setup).c_str(), Paced60, setup, size)
                 ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        for (const MeasureSetup& setup : kMeasures)
+            benchmark::RegisterBenchmark(RowName("Pipeline", size, setup).c_str(), Pipeline, setup, size)
+                ->Iterations(kPipelineFrames)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         for (const MeasureSetup& setup : kMeasures)

@@ -217,6 +217,38 @@ TEST(ZMotionDetectionKernels, MoveTowardsMatchesTheReference) {
     });
 }
 
+// Overlays skip runs of empty mask: marks alone, in clusters, across run boundaries and in the
+// tail after the last whole run must be painted exactly as the plain loop paints them.
+TEST(ZMotionDetectionKernels, OverlayMatchesTheReferenceOnSparseMasks) {
+    struct Row {
+        const char* name;
+        uint32_t format;
+    };
+    const Row formats[] = {
+        {"Mono8", Z_FORMAT_MONO8}, {"BGR24", Z_FORMAT_BGR24}, {"RGB24", Z_FORMAT_RGB24}, {"BGRA32", Z_FORMAT_BGRA32}};
+    std::mt19937 rng(777);
+    ZMotionDetection d;
+    for (const Row& row : formats) {
+        for (uint32_t width : {1u, 63u, 64u, 65u, 200u, 1283u}) {
+            SCOPED_TRACE(::testing::Message() << row.name << ", width " << width);
+            const uint32_t height = 7;
+            ZImagePtr target = NewImage(width, height, row.format);
+            FillRandom(*target, rng);
+            ZImagePtr mask = NewImage(width, height, Z_FORMAT_MONO8);
+            uint8_t* m = mask->GetRedChannel();
+            const size_t pixels = size_t{width} * height;
+            std::memset(m, 0, pixels);
+            // A few single marks, a cluster across the boundary at 64, the first and last pixel.
+            for (size_t i = 0; i < pixels; i += 97) m[i] = static_cast<uint8_t>(1 + rng() % 255);
+            for (size_t i = 60; i < 70 && i < pixels; ++i) m[i] = 255;
+            m[0] = m[pixels - 1] = 255;
+            const std::vector<uint8_t> expected = ref::Overlay(*target, *mask, 10, 200, 30);
+            ASSERT_TRUE(d.OverlayImage(target.get(), mask.get(), 10, 200, 30));
+            EXPECT_EQ(Pixels(*target), expected);
+        }
+    }
+}
+
 // Rows longer than one accumulator chunk, at the largest levels, must not overflow: columns in
 // pairs of dark and bright make every inner pixel an edge.
 TEST(ZMotionDetectionKernels, LongRowsOfExtremeLevelsMatchTheReference) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -207,9 +208,42 @@ ZORVEX_INLINE void MoveTowardsImpl(const T* background, const T* gray, T* out, s
     }
 }
 
+// The plain loops: every pixel under a non-zero mask byte takes the value or the colour.
 template <typename T>
 ZORVEX_INLINE void PaintMonoImpl(T* target, const uint8_t* mask, size_t pixels, T value) {
     for (size_t i = 0; i < pixels; ++i) target[i] = mask[i] != 0 ? value : target[i];
+}
+
+ZORVEX_INLINE void PaintColourImpl(uint8_t* target, const uint8_t* mask, size_t pixels, ChannelOrder order, uint8_t red,
+                                   uint8_t green, uint8_t blue) {
+    for (size_t i = 0; i < pixels; ++i) {
+        if (mask[i] == 0) continue;
+        uint8_t* p = target + i * order.bytesPerPixel;
+        p[order.red] = red;
+        p[order.green] = green;
+        p[order.blue] = blue;
+    }
+}
+
+// Edge masks are mostly zero. The fast path tests kPaintRun mask bytes at a time, as words, and
+// leaves a run of zeros alone without touching its pixels (so the target is neither read nor
+// written there); a run with a mark, and the tail shorter than a run, go through the plain loop.
+// `unit` is the target's elements per pixel.
+constexpr size_t kPaintRun = 64;
+
+template <typename T, typename Plain>
+ZORVEX_INLINE void PaintSparse(T* target, const uint8_t* mask, size_t pixels, Plain plain, size_t unit = 1) {
+    size_t i = 0;
+    for (; i + kPaintRun <= pixels; i += kPaintRun) {
+        uint64_t any = 0;
+        for (size_t w = 0; w < kPaintRun; w += sizeof(uint64_t)) {
+            uint64_t word;
+            std::memcpy(&word, mask + i + w, sizeof word);
+            any |= word;
+        }
+        if (any != 0) plain(target + i * unit, mask + i, kPaintRun);
+    }
+    plain(target + i * unit, mask + i, pixels - i);
 }
 
 }  // namespace
@@ -271,20 +305,19 @@ ZORVEX_DISPATCH void MoveTowards(const uint16_t* background, const uint16_t* gra
 }
 
 ZORVEX_DISPATCH void Paint(uint8_t* target, const uint8_t* mask, size_t pixels, uint8_t value) {
-    PaintMonoImpl(target, mask, pixels, value);
+    PaintSparse(target, mask, pixels,
+                [value](uint8_t* t, const uint8_t* m, size_t n) { PaintMonoImpl(t, m, n, value); });
 }
 ZORVEX_DISPATCH void Paint(uint16_t* target, const uint8_t* mask, size_t pixels, uint16_t value) {
-    PaintMonoImpl(target, mask, pixels, value);
+    PaintSparse(target, mask, pixels,
+                [value](uint16_t* t, const uint8_t* m, size_t n) { PaintMonoImpl(t, m, n, value); });
 }
-void Paint(uint8_t* target, const uint8_t* mask, size_t pixels, ChannelOrder order, uint8_t red, uint8_t green,
-           uint8_t blue) {
-    for (size_t i = 0; i < pixels; ++i) {
-        if (mask[i] == 0) continue;
-        uint8_t* p = target + i * order.bytesPerPixel;
-        p[order.red] = red;
-        p[order.green] = green;
-        p[order.blue] = blue;
-    }
+ZORVEX_DISPATCH void Paint(uint8_t* target, const uint8_t* mask, size_t pixels, ChannelOrder order, uint8_t red,
+                           uint8_t green, uint8_t blue) {
+    PaintSparse(
+        target, mask, pixels,
+        [&](uint8_t* t, const uint8_t* m, size_t n) { PaintColourImpl(t, m, n, order, red, green, blue); },
+        order.bytesPerPixel);
 }
 
 }  // namespace zorvex::kernels

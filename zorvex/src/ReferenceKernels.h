@@ -107,4 +107,30 @@ inline uint32_t StepTowards(uint32_t background, uint32_t gray) {
     return background;
 }
 
+// The target after an overlay: every pixel under a non-zero mask byte takes the colour in the
+// target's channel order (BGR24, RGB24, BGRA32), or for a Mono8 target the colour's gray.
+inline std::vector<uint8_t> Overlay(const ZImage& target, const ZImage& mask, uint8_t red, uint8_t green,
+                                    uint8_t blue) {
+    std::vector<uint8_t> out(target.GetRedChannel(), target.GetRedChannel() + target.GetImageSizeBytes());
+    const size_t bpp = target.GetBytesPerPixel();
+    for (size_t i = 0; i < size_t{mask.GetImageWidth()} * mask.GetImageHeight(); ++i) {
+        if (mask.GetRedChannel()[i] == 0) continue;
+        uint8_t* p = out.data() + i * bpp;
+        switch (target.GetImageFormat()) {
+        case Z_FORMAT_MONO8: p[0] = static_cast<uint8_t>((red * 77 + green * 150 + blue * 29 + 128) / 256); break;
+        case Z_FORMAT_RGB24:
+            p[0] = red;
+            p[1] = green;
+            p[2] = blue;
+            break;
+        default:  // BGR24, BGRA32 (alpha kept)
+            p[0] = blue;
+            p[1] = green;
+            p[2] = red;
+            break;
+        }
+    }
+    return out;
+}
+
 }  // namespace zorvex::reference

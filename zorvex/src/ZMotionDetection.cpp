@@ -214,9 +214,9 @@ bool ZMotionDetection::CopyAndConvertToGray(const ZImage* src, ZImage* copy, ZIm
         return false;
     const size_t bytesPerPixel = src->GetBytesPerPixel();
     const size_t pixels = size_t{width} * height;
-    // Blocks of 16 Ki pixels (48 or 64 KiB of colour): copied, then converted from the copy
-    // while it is in the first-level caches.
-    constexpr size_t kBlock = size_t{1} << 14;
+    // Blocks of 4 Ki pixels (12 or 16 KiB of colour, with their gray a third of the first-level
+    // data cache): copied, then converted from the copy while both are still in that cache.
+    constexpr size_t kBlock = size_t{1} << 12;
     const uint8_t* from = src->GetRedChannel();
     uint8_t* to = copy->GetRedChannel();
     uint8_t* out = gray->GetRedChannel();
