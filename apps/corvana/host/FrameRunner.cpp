@@ -21,6 +21,14 @@ FrameRunner::FrameRunner(HostWorkspace& workspace, std::unique_ptr<FrameSource> 
                          RunLimits limits)
     : workspace_(workspace), source_(std::move(source)), playback_(playback), limits_(limits), pacer_(realTime) {}
 
+FrameRunner::FrameRunner(HostWorkspace& workspace, std::unique_ptr<FrameSource> source, bool playback, RunLimits limits,
+                         Pacer::Clock clock, Pacer::Sleep sleep)
+    : workspace_(workspace),
+      source_(std::move(source)),
+      playback_(playback),
+      limits_(limits),
+      pacer_(true, std::move(clock), std::move(sleep)) {}
+
 FrameRunner::~FrameRunner() {
     Stop();
     Join();

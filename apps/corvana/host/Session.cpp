@@ -488,6 +488,7 @@ void Session::LogFrames(const QString& event, bool withEnd) {
         const int64_t dropped = workspaces[i]->FramesDropped();
         QJsonObject fields{{"delivered", static_cast<qint64>(workspaces[i]->FramesDelivered())},
                            {"dropped", dropped < 0 ? QJsonValue() : QJsonValue(static_cast<qint64>(dropped))}};
+        if (runners_[i]->RealTime()) fields.insert("late", static_cast<qint64>(runners_[i]->LateFrames()));
         if (withEnd) {
             fields.insert("reason", EndReasonText(runners_[i]->Reason()));
             if (runners_[i]->Reason() == EndReason::Error) fields.insert("error", runners_[i]->Error());
@@ -506,6 +507,7 @@ void Session::CollectReports() {
         report.format = runners_[i]->Source().Format();
         report.delivered = workspaces[i]->FramesDelivered();
         report.dropped = workspaces[i]->FramesDropped();
+        report.late = runners_[i]->RealTime() ? static_cast<int64_t>(runners_[i]->LateFrames()) : -1;
         report.firstFrameMicros = workspaces[i]->FirstFrameMicros();
         report.reason = runners_[i]->Reason();
         report.error = runners_[i]->Error();
@@ -553,8 +555,9 @@ QString SummaryText(const std::vector<WorkspaceReport>& reports) {
         if (report.format.frameRate > 0.0)
             format += QStringLiteral(" at %1 fps").arg(report.format.frameRate, 0, 'g', 4);
         text += QStringLiteral("%1: %2; %3\n").arg(report.name, report.source, format);
-        const QString dropped = report.dropped < 0 ? QStringLiteral("dropped frames not known")
-                                                   : QStringLiteral("%1 dropped by the plug-in").arg(report.dropped);
+        QString dropped = report.dropped < 0 ? QStringLiteral("dropped frames not known")
+                                             : QStringLiteral("%1 dropped by the plug-in").arg(report.dropped);
+        if (report.late >= 0) dropped += QStringLiteral(", %1 late for real time").arg(report.late);
         text += QStringLiteral("  %1 frames delivered, %2; ended: %3")
                     .arg(QString::number(report.delivered), dropped, EndReasonText(report.reason));
         text += report.error.isEmpty() ? QStringLiteral("\n") : QStringLiteral(" (%1)\n").arg(report.error);

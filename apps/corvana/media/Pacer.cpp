@@ -23,8 +23,11 @@ bool Pacer::Pace(int64_t frameMicros) {
     if (!realTime_) return true;
     const int64_t now = clock_();
     const int64_t due = originWall_ + (frameMicros - originFrame_);
-    const bool resynchronise =
-        !started_ || frameMicros < lastFrame_ || now - due > kMaxLateMicros || due - now > kMaxWaitMicros;
+    const int64_t interval = frameMicros - lastFrame_;
+    const bool farBehind = started_ && frameMicros >= lastFrame_ && now - due > kMaxLateMicros;
+    const bool resynchronise = !started_ || frameMicros < lastFrame_ || farBehind || due - now > kMaxWaitMicros;
+    if (farBehind || (started_ && !resynchronise && interval > 0 && now - due >= interval))
+        late_.fetch_add(1, std::memory_order_relaxed);
     lastFrame_ = frameMicros;
     if (resynchronise) {
         started_ = true;

@@ -49,6 +49,53 @@ TEST_F(PacerOnFakeClock, SlightlyLateFramesGoAtOnceAndCatchUp) {
     EXPECT_EQ(sleeps_, (std::vector<int64_t>{16'667})) << "frame 2 keeps its place on the original timing";
 }
 
+// The caller stalls before some frames (a blocked disk, a busy detection): a frame taken after
+// the next one was due is counted late; one that is merely behind is not.
+TEST_F(PacerOnFakeClock, CountsFramesTakenAfterTheNextWasDue) {
+    struct Row {
+        const char* name;
+        int64_t stall;  // wall time the caller spends before frame 1 (due at 40 ms)
+        uint64_t late;
+    };
+    const Row rows[] = {
+        {"on time", 0, 0},
+        {"behind by less than a frame", 39'999, 0},
+        {"behind by a whole frame", 40'000, 1},
+        {"behind by several frames", 130'000, 1},
+        {"over a second behind: the timing starts afresh", 1'500'000, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Pacer pacer = MakePacer(true);
+        pacer.Pace(0);
+        now_ += 40'000 + row.stall;
+        EXPECT_TRUE(pacer.Pace(40'000));
+        EXPECT_EQ(pacer.LateFrames(), row.late);
+    }
+}
+
+TEST_F(PacerOnFakeClock, CountsEveryFrameOfALongStallThatIsStillLate) {
+    Pacer pacer = MakePacer(true);
+    pacer.Pace(0);
+    now_ += 200'000;  // frames 1..5 at 40 ms spacing are all taken at 200 ms, when 5 is due
+    for (int64_t t = 40'000; t <= 200'000; t += 40'000) pacer.Pace(t);
+    EXPECT_EQ(pacer.LateFrames(), 4u) << "frames 1 to 4 were taken once their next was due";
+}
+
+TEST_F(PacerOnFakeClock, NoFrameIsLateInFastModeOrAfterAGapOrAStepBack) {
+    Pacer fast = MakePacer(false);
+    fast.Pace(0);
+    now_ += 10'000'000;
+    fast.Pace(40'000);
+    EXPECT_EQ(fast.LateFrames(), 0u);
+
+    Pacer pacer = MakePacer(true);
+    pacer.Pace(10'000'000);
+    pacer.Pace(9'000'000);                              // timestamp went back
+    pacer.Pace(9'000'000 + Pacer::kMaxWaitMicros + 1);  // a gap in the recording
+    EXPECT_EQ(pacer.LateFrames(), 0u);
+}
+
 struct RestartRow {
     const char* name;
     int64_t stall;   // wall time the caller spends before the second frame

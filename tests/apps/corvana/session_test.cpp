@@ -1,7 +1,7 @@
 // The host end to end: the real motion detection plug-in, loaded from the build's plug-in
 // folder, on the demo scene; frames are handed over as fast as the plug-in measures them.
-#include "ScopedDataHome.h"
 #include "corvana/Session.h"
+#include "ScopedDataHome.h"
 
 #include "HostTestSupport.h"
 #include "MediaTestSupport.h"
@@ -61,9 +61,7 @@ bool Overlaps(const DemoSource& demo, int64_t frame) {
 
 class HostSession : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
     // Workspaces on the demo scene whose module starts recording (TriggerType 1) once an object
     // has moved in the ROI for `triggerFrames` frames: absolute difference with the previous
@@ -431,6 +429,33 @@ TEST_F(HostSession, CtrlCFinishesTheOpenSequence) {
     ASSERT_TRUE(reader.Open()) << reader.LastError().toStdString();
     EXPECT_GT(reader.FrameCount(), 0u);
     EXPECT_EQ(reader.FrameCount(), static_cast<uint32_t>(stopped.value("frames").toInt()));
+}
+
+// Frames lost to a slow machine show in the summary: those the plug-in dropped and, for a run
+// paced in real time, those taken too late; a fast run has no late count to show.
+TEST(SessionSummary, ShowsDroppedAndLateFrames) {
+    struct Row {
+        const char* name;
+        int64_t dropped, late;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"real time", 3, 7,
+         "  120 frames delivered, 3 dropped by the plug-in, 7 late for real time; ended: end of stream"},
+        {"fast mode", 0, -1, "  120 frames delivered, 0 dropped by the plug-in; ended: end of stream"},
+        {"no plug-in to ask", -1, 0, "  120 frames delivered, dropped frames not known, 0 late for real time; ended"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WorkspaceReport report;
+        report.name = "Cam";
+        report.delivered = 120;
+        report.dropped = row.dropped;
+        report.late = row.late;
+        report.reason = corvana::EndReason::EndOfStream;
+        EXPECT_TRUE(corvana::SummaryText({report}).contains(QString::fromLatin1(row.expected)))
+            << corvana::SummaryText({report}).toStdString();
+    }
 }
 
 }  // namespace

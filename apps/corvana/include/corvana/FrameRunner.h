@@ -34,6 +34,9 @@ public:
     // `source` must be open. `playback` delivers through "On Sequence Image Read".
     FrameRunner(HostWorkspace& workspace, std::unique_ptr<FrameSource> source, bool playback, bool realTime,
                 RunLimits limits);
+    // Paced in real time on a clock and a sleep of the caller's own (for tests; see Pacer).
+    FrameRunner(HostWorkspace& workspace, std::unique_ptr<FrameSource> source, bool playback, RunLimits limits,
+                Pacer::Clock clock, Pacer::Sleep sleep);
     ~FrameRunner();  // Stop(), then waits for the thread
     FrameRunner(const FrameRunner&) = delete;
     FrameRunner& operator=(const FrameRunner&) = delete;
@@ -47,6 +50,9 @@ public:
     bool Finished() const { return finished_; }
     EndReason Reason() const;
     QString Error() const;  // the read error, when Reason() is Error
+    // Frames taken too late for real time (Pacer::LateFrames; 0 in fast mode); any thread.
+    uint64_t LateFrames() const { return pacer_.LateFrames(); }
+    bool RealTime() const { return pacer_.RealTime(); }
     const FrameSource& Source() const { return *source_; }
 
 private:

@@ -2,8 +2,16 @@
 // Pacer: holds frames back until their time has come, so that a file or the demo scene plays at
 // the speed its timestamps give; in fast mode it never waits. The first frame after a start sets
 // the timing: each later frame is due when as much wall time has passed as its timestamp is
-// later than that frame's. Pace() and Restart() are for one thread; Interrupt() for any thread.
+// later than that frame's. Pace() and Restart() are for one thread; Interrupt() and LateFrames()
+// for any thread.
+//
+// A frame taken so late that the next one was already due (later than its own due time by at
+// least the interval from the frame before) is counted as late: a live camera would have replaced
+// it by then, so for a real-time run it is a frame lost to a slow machine, a blocked disk or a
+// busy detection. Frames that start the timing afresh because they were over a second late count
+// too; the first frame, a gap and a timestamp going back do not.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -36,6 +44,8 @@ public:
     void Interrupt();
     // True when paced in real time.
     bool RealTime() const { return realTime_; }
+    // Frames taken late since construction (always 0 in fast mode).
+    uint64_t LateFrames() const { return late_.load(std::memory_order_relaxed); }
 
 private:
     void WaitInterruptibly(int64_t micros);
@@ -48,6 +58,7 @@ private:
     int64_t originWall_ = 0;
     int64_t originFrame_ = 0;
     int64_t lastFrame_ = 0;
+    std::atomic<uint64_t> late_{0};
     std::mutex mutex_;
     std::condition_variable wake_;
     bool interrupted_ = false;

@@ -59,6 +59,7 @@ struct WorkspaceReport {
     FrameFormat format;
     uint64_t delivered = 0;
     int64_t dropped = -1;  // -1: not known
+    int64_t late = -1;     // frames taken too late for real time; -1: not paced (fast mode)
     int64_t firstFrameMicros = -1;
     EndReason reason = EndReason::Running;
     QString error;
