@@ -3,8 +3,10 @@
 // measure and frame size:
 //   Fed/...          frames fired as fast as one feeder thread can; the worker's measured frames
 //                    per second (goal at 3840x2160: 100 or more for every measure);
-//   Paced60/...      frames fired at 60 per second for two seconds; frames the hand-over dropped
-//                    because the worker was still busy (goal: none);
+//   Paced60/...      frames fired at 60 per second for two seconds (--paced_seconds=S); frames
+//                    the hand-over dropped because the worker was still busy, and frames the
+//                    feeder itself fired a whole frame late (goal: none);
+//   PacedTwo/...     the same for two workspaces at once, each with its own feeder thread;
 //   Allocations/...  heap allocations per frame in steady state, the host's interface thread
 //                    delivering what the worker posted between frames (goal: none), and the
 //                    page faults per frame;
@@ -17,6 +19,7 @@
 //   Latency/...      from the firing to the end of the evaluation of one frame, worker idle
 //                    (the time column is the mean; p95_ms and max_ms the slow frames; fire_ms
 //                    the firing thread's part, mostly the hand-over's copy).
+// --rows prints the figures of the goals as ROW lines after the run, for scripts/bench's table.
 #include "AllocationCounter.h"
 #include "FramePool.h"
 #include "OtherLoad.h"
@@ -32,6 +35,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -60,7 +65,6 @@ constexpr MeasureSetup kMeasures[] = {
 constexpr auto kFedWarmUp = std::chrono::milliseconds(500);
 constexpr auto kFedWindow = std::chrono::seconds(2);
 constexpr auto kPacedPeriod = std::chrono::microseconds(16667);  // 60 frames a second
-constexpr int kPacedFrames = 120;                                // two seconds
 constexpr int kWarmUpFrames = 4;                                 // first frames size the buffers
 constexpr int kAllocationFrames = 60;
 constexpr int kPipelineFrames = 60;
@@ -68,6 +72,30 @@ constexpr int kPipelineFrames = 60;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// How long the paced rows feed frames (--paced_seconds=S; 300 for the five-minute run).
+double pacedSeconds = 2.0;
+
+// The figures for scripts/bench's table (--rows): one ROW line each, printed after the run.
+std::vector<std::string> rows;
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+std::string SizeText(FrameSize size) { return size.height == 2160 ? "4K" : std::to_string(size.height) + "p"; }
+
+std::string SecondsText(double seconds) { return Format("%.0f s", seconds); }
+
+void AddRow(const std::string& name, const std::string& figure, const std::string& goal, bool met) {
+    rows.push_back("ROW\t" + name + "\t" + figure + "\t" + goal + "\t" + (met ? "met" : "NOT met"));
+}
 
 // Page faults of the process so far that needed no disk: fresh or reclaimed pages being touched.
 long MinorFaults() {
@@ -122,11 +150,46 @@ void Fed(benchmark::State& state, MeasureSetup setup, FrameSize size) {
         rig.WaitIdle();
 
         state.SetIterationTime(wall);
-        state.counters["fps"] = static_cast<double>(measured1 - measured0) / wall;
+        const double fps = static_cast<double>(measured1 - measured0) / wall;
+        state.counters["fps"] = fps;
+        if (setup.overlay)
+            AddRow(std::string("overlay path, measured fps, ") + SizeText(size) + " " + setup.name,
+                   Format("%.0f fps (other load %.2f cores)", fps, load.Cores()), ">= 120 fps", fps >= 120.0);
         state.counters["fired/s"] = static_cast<double>(fired1 - fired0) / wall;
         state.counters["pool_MiB"] = static_cast<double>(pool.Bytes()) / (1 << 20);
     }
 }
+
+// What one paced feed of frames came to.
+struct PacedResult {
+    int fired = 0;
+    int64_t dropped = 0;  // fired, but refused by the hand-over because the worker was still busy
+    int late = 0;         // the feeder itself fell a whole frame behind
+    Clock::duration longestFire{};
+};
+
+// Fires `frames` frames at 60 per second into the rig, then waits until the worker is idle.
+PacedResult PacedFeed(PipelineRig& rig, const FramePool& pool, int frames) {
+    PacedResult result;
+    const uint64_t measured0 = rig.MeasuredFrames();
+    Clock::time_point due = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        std::this_thread::sleep_until(due);
+        const Clock::time_point fireStart = Clock::now();
+        if (fireStart - due > kPacedPeriod) ++result.late;
+        rig.Fire(pool.Frame(static_cast<size_t>(kWarmUpFrames + i)));
+        result.longestFire = std::max(result.longestFire, Clock::now() - fireStart);
+        due += kPacedPeriod;
+    }
+    rig.WaitIdle();
+    // Every frame the hand-over accepted is measured exactly once.
+    const uint64_t accepted = rig.MeasuredFrames() - measured0;
+    result.fired = frames;
+    result.dropped = frames - static_cast<int64_t>(accepted);
+    return result;
+}
+
+int PacedFrames() { return std::max(1, static_cast<int>(pacedSeconds * 60.0)); }
 
 void Paced60(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     const FramePool& pool = FramePool::For(size.width, size.height);
@@ -134,31 +197,53 @@ void Paced60(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     WarmUp(rig, pool);
     for (auto _ : state) {
         const bench::OtherLoad load;
-        const uint64_t measured0 = rig.MeasuredFrames();
-        int late = 0;
-        Clock::duration longestFire{};
         const Clock::time_point start = Clock::now();
-        Clock::time_point due = start;
-        for (int i = 0; i < kPacedFrames; ++i) {
-            std::this_thread::sleep_until(due);
-            const Clock::time_point fireStart = Clock::now();
-            if (fireStart - due > kPacedPeriod) ++late;  // the feeder itself fell a frame behind
-            rig.Fire(pool.Frame(static_cast<size_t>(kWarmUpFrames + i)));
-            longestFire = std::max(longestFire, Clock::now() - fireStart);
-            due += kPacedPeriod;
-        }
+        const PacedResult result = PacedFeed(rig, pool, PacedFrames());
         const double wall = Seconds(Clock::now() - start);
-        rig.WaitIdle();
-        // Every frame the hand-over accepted is measured exactly once.
-        const uint64_t accepted = rig.MeasuredFrames() - measured0;
 
         state.SetIterationTime(wall);
-        state.counters["fired"] = kPacedFrames;
-        state.counters["dropped"] = static_cast<double>(kPacedFrames - static_cast<int64_t>(accepted));
-        state.counters["late"] = late;
-        state.counters["max_fire_ms"] = Millis(longestFire);
+        state.counters["fired"] = result.fired;
+        state.counters["dropped"] = static_cast<double>(result.dropped);
+        state.counters["late"] = result.late;
+        state.counters["max_fire_ms"] = Millis(result.longestFire);
         state.counters["other_cpus"] = load.Cores();
         state.counters["steal_cpus"] = load.StolenCores();
+        AddRow(std::string("paced 60 fps, ") + SizeText(size) + " " + setup.name + ", " + SecondsText(wall),
+               Format("%lld dropped of %d (%d late), other load %.2f cores", static_cast<long long>(result.dropped),
+                      result.fired, result.late, load.Cores()),
+               "0 dropped", result.dropped == 0 && result.late == 0);
+    }
+}
+
+// Two workspaces, each with its own module and its own feeder at 60 frames per second.
+void PacedTwo(benchmark::State& state, MeasureSetup setup, FrameSize size) {
+    const FramePool& pool = FramePool::For(size.width, size.height);
+    PipelineRig first(setup);
+    PipelineRig second(setup);
+    WarmUp(first, pool);
+    WarmUp(second, pool);
+    for (auto _ : state) {
+        const bench::OtherLoad load;
+        const Clock::time_point start = Clock::now();
+        PacedResult results[2];
+        std::thread other([&] { results[1] = PacedFeed(second, pool, PacedFrames()); });
+        results[0] = PacedFeed(first, pool, PacedFrames());
+        other.join();
+        const double wall = Seconds(Clock::now() - start);
+        const int64_t dropped = results[0].dropped + results[1].dropped;
+        const int late = results[0].late + results[1].late;
+
+        state.SetIterationTime(wall);
+        state.counters["fired"] = results[0].fired + results[1].fired;
+        state.counters["dropped"] = static_cast<double>(dropped);
+        state.counters["late"] = late;
+        state.counters["other_cpus"] = load.Cores();
+        state.counters["steal_cpus"] = load.StolenCores();
+        AddRow(
+            std::string("two workspaces paced 60 fps, ") + SizeText(size) + " " + setup.name + ", " + SecondsText(wall),
+            Format("%lld dropped of %d (%d late), other load %.2f cores", static_cast<long long>(dropped),
+                   results[0].fired + results[1].fired, late, load.Cores()),
+            "0 dropped", dropped == 0 && late == 0);
     }
 }
 
@@ -198,7 +283,17 @@ void Pipeline(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     state.counters["copy_ms"] = copied * 1e3 / frames;
     state.counters["x_copy"] = copied > 0.0 ? pipeline / copied : 0.0;
     const double slowest = std::max(handOver, worker);
-    state.counters["cpu_fps"] = slowest > 0.0 ? frames / slowest : 0.0;
+    const double cpuFps = slowest > 0.0 ? frames / slowest : 0.0;
+    state.counters["cpu_fps"] = cpuFps;
+    const double ratio = copied > 0.0 ? pipeline / copied : 0.0;
+    AddRow(std::string("pipeline vs read+copy, ") + SizeText(size) + " " + setup.name,
+           Format("%.2f / %.2f ms = %.2fx", pipeline * 1e3 / frames, copied * 1e3 / frames, ratio), "<= 2x",
+           ratio <= 2.0);
+    if (setup.overlay)
+        AddRow(std::string("overlay path, CPU-bound fps, ") + SizeText(size) + " " + setup.name,
+               Format("%.0f fps (hand-over %.2f ms, worker %.2f ms)", cpuFps, handOver * 1e3 / frames,
+                      worker * 1e3 / frames),
+               ">= 120 fps", cpuFps >= 120.0);
 }
 
 void Allocations(benchmark::State& state, MeasureSetup setup, FrameSize size) {
@@ -227,6 +322,11 @@ void Allocations(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     state.counters["news/frame"] = static_cast<double>(total.news) / frames;
     state.counters["faults/frame"] = static_cast<double>(faults) / frames;
     state.counters["ui_allocs/frame"] = static_cast<double>(interfaceHeap) / frames;
+    AddRow(std::string("heap allocations per frame, ") + SizeText(size) + " " + setup.name +
+               (setup.overlay ? " (overlay shown)" : "") + ", charts fed",
+           Format("%.2f (interface thread %.2f)", static_cast<double>(total.heap) / frames,
+                  static_cast<double>(interfaceHeap) / frames),
+           "0", total.heap == 0);
 }
 
 void Latency(benchmark::State& state, MeasureSetup setup, FrameSize size) {
@@ -276,6 +376,12 @@ void RegisterAll() {
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         for (const MeasureSetup& setup : kMeasures)
+            if (setup.overlay && setup.mode == 2)
+                benchmark::RegisterBenchmark(RowName("PacedTwo", size, setup).c_str(), PacedTwo, setup, size)
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+        for (const MeasureSetup& setup : kMeasures)
             benchmark::RegisterBenchmark(RowName("Pipeline", size, setup).c_str(), Pipeline, setup, size)
                 ->Iterations(kPipelineFrames)
                 ->UseManualTime()
@@ -298,11 +404,26 @@ int main(int argc, char** argv) {
     // Reference images and profiles go to a folder of this run only.
     QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    // Our own flags, taken out before Google Benchmark reads the rest.
+    bool printRows = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--rows")
+            printRows = true;
+        else if (arg.rfind("--paced_seconds=", 0) == 0)
+            pacedSeconds = std::max(0.1, std::atof(arg.c_str() + 16));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RegisterAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (printRows)
+        for (const std::string& row : rows) std::printf("%s\n", row.c_str());
     return 0;
 }
