@@ -1,8 +1,10 @@
 // The motion detection pipeline as the host drives it: frames fired through "On Image Captured",
 // handed over to the detection worker, converted to gray, measured and evaluated. For each
 // measure and frame size:
-//   Fed/...          frames fired as fast as one feeder thread can; the worker's measured frames
-//                    per second (goal at 3840x2160: 100 or more for every measure);
+//   Fed/...          frames fired one after the other, each as soon as the worker has finished
+//                    the last; measured frames per second (goal at 3840x2160 for the edge
+//                    measures with overlay: 120 or more), which the rest of the machine's load
+//                    lowers;
 //   Paced60/...      frames fired at 60 per second for two seconds (--paced_seconds=S); frames
 //                    the hand-over dropped because the worker was still busy, and frames the
 //                    feeder itself fired a whole frame late (goal: none);
@@ -14,8 +16,8 @@
 //                    every thread of the process), one frame at a time, and side by side with
 //                    it, in the same loop, the CPU of one read+copy pass (memcpy) of another
 //                    frame of the pool: x_copy is their ratio (goal at 3840x2160: 2 or less);
-//                    cpu_fps the frame rate the CPU allows with the hand-over and the worker on
-//                    two cores (goal for the edge measures with overlay: 120 or more);
+//                    cpu_fps the frame rate that CPU per frame allows (the hand-over and the
+//                    worker never overlap), whatever else the machine runs;
 //   Latency/...      from the firing to the end of the evaluation of one frame, worker idle
 //                    (the time column is the mean; p95_ms and max_ms the slow frames; fire_ms
 //                    the firing thread's part, mostly the hand-over's copy).
@@ -128,10 +130,14 @@ void Fed(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     for (auto _ : state) {
         std::atomic<bool> stop{false};
         std::atomic<uint64_t> fired{0};
+        // The hand-over takes a frame only while the worker is idle, so a frame is fired as soon as
+        // the worker has finished the last one; waiting for that blocks, so the feeder does not
+        // take CPU from the worker on a small machine.
         std::thread feeder([&] {
             for (size_t i = kWarmUpFrames; !stop.load(std::memory_order_relaxed); ++i) {
                 rig.Fire(pool.Frame(i));
                 fired.fetch_add(1, std::memory_order_relaxed);
+                rig.BlockUntilIdle();
             }
         });
         std::this_thread::sleep_for(kFedWarmUp);
@@ -282,8 +288,8 @@ void Pipeline(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     state.counters["worker_ms"] = worker * 1e3 / frames;
     state.counters["copy_ms"] = copied * 1e3 / frames;
     state.counters["x_copy"] = copied > 0.0 ? pipeline / copied : 0.0;
-    const double slowest = std::max(handOver, worker);
-    const double cpuFps = slowest > 0.0 ? frames / slowest : 0.0;
+    // The hand-over takes a frame only while the worker is idle: the two never overlap.
+    const double cpuFps = pipeline > 0.0 ? frames / pipeline : 0.0;
     state.counters["cpu_fps"] = cpuFps;
     const double ratio = copied > 0.0 ? pipeline / copied : 0.0;
     AddRow(std::string("pipeline vs read+copy, ") + SizeText(size) + " " + setup.name,

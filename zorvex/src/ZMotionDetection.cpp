@@ -205,17 +205,18 @@ bool ZMotionDetection::CopyAndConvertToGray(const ZImage* src, ZImage* copy, ZIm
     if (!HasPixels(src) || copy == nullptr || gray == nullptr || copy == src || gray == src || copy == gray)
         return false;
     const uint32_t format = src->GetImageFormat();
-    if (format == Z_FORMAT_MONO8 || format == Z_FORMAT_MONO16)
-        return ZImage::CloneZImage(src, copy) && ZImage::CloneZImage(src, gray);
+    const bool mono = format == Z_FORMAT_MONO8 || format == Z_FORMAT_MONO16;
     const uint32_t width = src->GetImageWidth();
     const uint32_t height = src->GetImageHeight();
     if (!copy->ReallocateImage(width, height, src->GetImageBitDepth(), src->GetImageBitDepthReal(), format) ||
-        !gray->ReallocateImage(width, height, 8, 8, Z_FORMAT_MONO8))
+        (mono ? !gray->ReallocateImage(width, height, src->GetImageBitDepth(), src->GetImageBitDepthReal(), format)
+              : !gray->ReallocateImage(width, height, 8, 8, Z_FORMAT_MONO8)))
         return false;
     const size_t bytesPerPixel = src->GetBytesPerPixel();
     const size_t pixels = size_t{width} * height;
     // Blocks of 4 Ki pixels (12 or 16 KiB of colour, with their gray a third of the first-level
-    // data cache): copied, then converted from the copy while both are still in that cache.
+    // data cache): copied, then converted (or, for mono frames, copied again) from the copy while
+    // both are still in that cache.
     constexpr size_t kBlock = size_t{1} << 12;
     const uint8_t* from = src->GetRedChannel();
     uint8_t* to = copy->GetRedChannel();
@@ -227,7 +228,8 @@ bool ZMotionDetection::CopyAndConvertToGray(const ZImage* src, ZImage* copy, ZIm
         switch (format) {
         case Z_FORMAT_BGR24: k::ConvertBgr24ToGray(block, out + start, n); break;
         case Z_FORMAT_RGB24: k::ConvertRgb24ToGray(block, out + start, n); break;
-        default: k::ConvertBgra32ToGray(block, out + start, n); break;
+        case Z_FORMAT_BGRA32: k::ConvertBgra32ToGray(block, out + start, n); break;
+        default: std::memcpy(out + start * bytesPerPixel, block, n * bytesPerPixel); break;  // mono
         }
     }
     copy->SetTimestamp(src->GetTimestamp(), src->GetTimestampMS(), src->GetTimestampUS());
