@@ -39,6 +39,7 @@ std::vector<HostWorkspace*> HeadlessHost::Workspaces() const {
 }
 
 void HeadlessHost::AddRemoteWorkspace(CWorkspace* workspace) {
+    std::lock_guard lock(remotesMutex_);
     remotes_.push_back(workspace);
     manager_.AddWorkspace(workspace);
 }
@@ -125,8 +126,11 @@ void HeadlessHost::Shutdown() {
     modules_.clear();
     for (const auto& workspace : workspaces_) workspace->Core().WaitForEvents();
     for (const auto& workspace : workspaces_) manager_.RemoveWorkspace(workspace.get());
-    for (CWorkspace* remote : remotes_) manager_.RemoveWorkspace(remote);
-    remotes_.clear();
+    {
+        std::lock_guard lock(remotesMutex_);
+        for (CWorkspace* remote : remotes_) manager_.RemoveWorkspace(remote);
+        remotes_.clear();
+    }
     workspaces_.clear();
     libraries_.clear();
 }

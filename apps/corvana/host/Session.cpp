@@ -112,6 +112,10 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {}
 Session::~Session() {
     for (auto& runner : runners_) runner->Stop();
     runners_.clear();
+    if (site_ != nullptr) {  // no proxy handed to the host once it goes
+        log_.SetListener({});
+        site_->Stop();
+    }
     host_.reset();
 }
 
@@ -170,9 +174,11 @@ bool Session::JoinSite(QString* error) {
         }
         return value;
     });
+    // Proxies of hosts that join later are appended while the modules run.
+    HeadlessHost* host = host_.get();
+    site_->SetProxyListener([host](RemoteWorkspace* proxy) { host->AddRemoteWorkspace(proxy); });
     const std::vector<HostWorkspace*> own = host_->Workspaces();
     if (!site_->Start(std::vector<CWorkspace*>(own.begin(), own.end()), &host_->Manager(), error)) return false;
-    for (const auto& proxy : site_->Proxies()) host_->AddRemoteWorkspace(proxy.get());
     SiteLink* link = site_.get();
     log_.SetListener([link](const QString& workspace, const QByteArray& line) { link->PublishEvent(workspace, line); });
     return true;

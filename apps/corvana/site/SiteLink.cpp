@@ -172,6 +172,7 @@ QByteArray SiteLink::Topic(const QString& host, const QString& workspace, const 
 bool SiteLink::Start(const std::vector<CWorkspace*>& locals, CSetupManager* manager, QString* error) {
     InitLibrary();
     locals_ = locals;
+    manager_ = manager;
     announced_.assign(locals_.size(), SiteState{});
     QByteArray password;
     if (!options_.passwordFile.isEmpty()) {
@@ -225,27 +226,42 @@ bool SiteLink::Start(const std::vector<CWorkspace*>& locals, CSetupManager* mana
     while (!subscribed_ && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kTick / 10);
     if (subscribed_) std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
+    size_t known = 0;
     {
         std::lock_guard lock(mutex_);
         collecting_ = false;
-        for (const auto& [key, state] : seen_) {
-            if (proxies_.size() == kMaxProxies) {
-                Notice(
-                    QStringLiteral("more than %1 workspaces of other hosts: the rest are left out").arg(kMaxProxies));
-                break;
-            }
-            proxies_.push_back(std::make_unique<RemoteWorkspace>(*this, manager, key.first, key.second));
-            proxies_.back()->SetState(state);
-            const auto online = online_.find(key.first);
-            proxies_.back()->SetOnline(online == online_.end() || online->second);
-        }
+        for (const auto& [key, state] : seen_)
+            if (AddProxy(key.first, key.second, state) == nullptr) break;
         seen_.clear();
+        known = proxies_.size();
     }
     Notice(QStringLiteral("joined site '%1' as '%2' through %3:%4: %5 workspaces of other hosts")
                .arg(options_.site, options_.host, options_.brokerHost, QString::number(options_.brokerPort),
-                    QString::number(proxies_.size())));
+                    QString::number(known)));
     thread_ = std::thread([this] { ThreadMain(); });
     return true;
+}
+
+std::vector<RemoteWorkspace*> SiteLink::Proxies() const {
+    std::lock_guard lock(mutex_);
+    std::vector<RemoteWorkspace*> list;
+    for (const auto& proxy : proxies_) list.push_back(proxy.get());
+    return list;
+}
+
+RemoteWorkspace* SiteLink::AddProxy(const QString& host, const QString& workspace, const SiteState& state) {
+    if (proxies_.size() == kMaxProxies) {
+        if (!std::exchange(proxyLimitNoticed_, true))
+            Notice(QStringLiteral("more than %1 workspaces of other hosts: the rest are left out").arg(kMaxProxies));
+        return nullptr;
+    }
+    auto proxy = std::make_unique<RemoteWorkspace>(*this, manager_, host, workspace);
+    proxy->SetState(state);
+    const auto online = online_.find(host);
+    proxy->SetOnline(online == online_.end() || online->second);
+    proxies_.push_back(std::move(proxy));
+    if (proxyListener_) proxyListener_(proxies_.back().get());
+    return proxies_.back().get();
 }
 
 void SiteLink::Stop() {
@@ -390,7 +406,11 @@ void SiteLink::StateMessage(const QString& host, const QString& workspace, const
         if (proxy->Host() != host || proxy->Workspace() != workspace) continue;
         proxy->SetState(state);
         proxy->SetOnline(online_.count(host) == 0 || online_[host]);
+        return;
     }
+    // A host that joined after this one, or a workspace it added.
+    if (AddProxy(host, workspace, state) != nullptr)
+        Notice(QStringLiteral("workspace '%1' of host '%2' joined").arg(workspace, host));
 }
 
 void SiteLink::CommandMessage(const QString& workspace, const QByteArray& payload) {

@@ -120,7 +120,7 @@ bool ListSite(const SiteOptions& options, QString* text, QString* error) {
         }
     }
     mosquitto_disconnect(mosq);
-    mosquitto_loop_stop(mosq, true);
+    mosquitto_loop_stop(mosq, false);  // the disconnect ends its loop; never cancel it inside the library
     mosquitto_destroy(mosq);
     if (!listing.connected) {
         *error = listing.refused >= 0 ? QStringLiteral("the broker %1:%2 refused the connection: %3")

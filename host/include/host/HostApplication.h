@@ -31,8 +31,9 @@ public:
     virtual void Refresh(int what) = 0;
     virtual void ShowDockedDialog(CDockedDlg* dialog) = 0;  // 11: docks the dialog in the host's panel
     virtual void HideDockedDialog(CDockedDlg* dialog) = 0;  // 12: undocks it
-    // 19: the setup manager with the workspace list. Any thread; never blocks. The list itself
-    // changes only on the interface thread, while no frame thread runs.
+    // 19: the setup manager with the workspace list. Any thread; never blocks. The list may grow
+    // at any time (workspaces of another host of the site that joined later); a listed workspace
+    // stays valid until the host shuts the modules down. Walk it by index on every use.
     virtual CSetupManager* GetWorkspaces() = 0;
 
     // The application's profile store (GetProfileNumber and friends); never null. Any thread;

@@ -41,15 +41,25 @@ CSetupManager::CSetupManager(platform::CProfileStore* profile) : profile_(profil
 CSetupManager::~CSetupManager() { DeleteUserVariables(); }
 
 CWorkspace* CSetupManager::FindWorkspace(const QString& name) const {
-    auto found = std::find_if(workspaces_.begin(), workspaces_.end(),
-                              [&name](CWorkspace* workspace) { return workspace->GetName() == name; });
-    return found != workspaces_.end() ? *found : nullptr;
+    for (CWorkspace* workspace : Workspaces())
+        if (workspace->GetName() == name) return workspace;
+    return nullptr;
 }
 
 void CSetupManager::UpdateCurrentWorkspace() {
-    auto active = std::find_if(workspaces_.begin(), workspaces_.end(),
-                               [](CWorkspace* workspace) { return workspace->IsActive(); });
-    currentWorkspace_ = active != workspaces_.end() ? *active : nullptr;
+    CWorkspace* active = nullptr;
+    for (CWorkspace* workspace : Workspaces()) {
+        if (!workspace->IsActive()) continue;
+        active = workspace;
+        break;
+    }
+    std::lock_guard lock(workspacesMutex_);
+    currentWorkspace_ = active;
+}
+
+CWorkspace* CSetupManager::GetCurrentWorkspace() const {
+    std::lock_guard lock(workspacesMutex_);
+    return currentWorkspace_;
 }
 
 CScriptVariable* CSetupManager::FindUserVariable(const QString& name) const {
@@ -90,27 +100,43 @@ void CSetupManager::SaveVariables() {
 }
 
 void CSetupManager::NotifyAllWorkspaces4() {
-    for (CWorkspace* workspace : workspaces_) workspace->Notification4();
+    for (CWorkspace* workspace : Workspaces()) workspace->Notification4();
 }
 
 void CSetupManager::NotifyAllWorkspaces5() {
-    for (CWorkspace* workspace : workspaces_) workspace->Notification5();
+    for (CWorkspace* workspace : Workspaces()) workspace->Notification5();
 }
 
 void CSetupManager::NotifyAllWorkspaces27() {
-    for (CWorkspace* workspace : workspaces_) workspace->Notification27();
+    for (CWorkspace* workspace : Workspaces()) workspace->Notification27();
 }
 
 void CSetupManager::AddWorkspace(CWorkspace* workspace) {
-    if (workspace != nullptr) workspaces_.push_back(workspace);
+    if (workspace == nullptr) return;
+    std::lock_guard lock(workspacesMutex_);
+    workspaces_.push_back(workspace);
 }
 
 void CSetupManager::RemoveWorkspace(CWorkspace* workspace) {
+    std::lock_guard lock(workspacesMutex_);
     std::erase(workspaces_, workspace);
     if (currentWorkspace_ == workspace) currentWorkspace_ = nullptr;
 }
 
-CWorkspace* CSetupManager::GetWorkspace(int32_t index) const { return ElementAt(workspaces_, index); }
+int32_t CSetupManager::GetWorkspaceCount() const {
+    std::lock_guard lock(workspacesMutex_);
+    return static_cast<int32_t>(workspaces_.size());
+}
+
+CWorkspace* CSetupManager::GetWorkspace(int32_t index) const {
+    std::lock_guard lock(workspacesMutex_);
+    return ElementAt(workspaces_, index);
+}
+
+std::vector<CWorkspace*> CSetupManager::Workspaces() const {
+    std::lock_guard lock(workspacesMutex_);
+    return workspaces_;
+}
 
 void CSetupManager::AddUserVariable(CScriptVariable* variable) {
     if (variable != nullptr) userVariables_.push_back(variable);

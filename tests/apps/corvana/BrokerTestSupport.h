@@ -1,23 +1,103 @@
 #pragma once
 // A real mosquitto broker for a test: started on a free port of 127.0.0.1 only, with a config
-// file in a temporary folder, no persistence; killed when the object goes.
+// file in a temporary folder, no persistence; killed when the object goes. And the processes of
+// a test (the broker, `corvana run` hosts), started with posix_spawn.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <mosquitto.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+extern char** environ;
 
 namespace site_test {
+
+// A child process started with posix_spawn, killed and reaped when the object goes.
+// Not QProcess: its child runs in the parent's memory until it execs (a vfork-style clone) and
+// calls intercepted functions there, which corrupts the thread checker's state of the parent (false
+// reports, and hangs, in the test that started it). glibc's posix_spawn runs nothing intercepted
+// in the child.
+class Spawned {
+public:
+    struct Options {
+        QString workingDirectory;           // empty: the test's
+        QString outputFile = "/dev/null";   // standard output
+        QString errorFile;                  // standard error; empty: the test's
+        std::map<QString, QString> setEnv;  // added to (or replacing in) the test's environment
+        QStringList unsetEnv;               // removed from it
+    };
+    Spawned(const QString& program, const QStringList& arguments, const Options& options) {
+        std::vector<QByteArray> args{QFile::encodeName(program)}, env;
+        for (const QString& argument : arguments) args.push_back(argument.toLocal8Bit());
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const QByteArray pair(*entry);
+            const QString name = QString::fromLocal8Bit(pair.left(pair.indexOf('=')));
+            if (!options.unsetEnv.contains(name) && options.setEnv.count(name) == 0) env.push_back(pair);
+        }
+        for (const auto& [name, value] : options.setEnv) env.push_back((name + '=' + value).toLocal8Bit());
+        std::vector<char*> argv, envp;
+        for (QByteArray& arg : args) argv.push_back(arg.data());
+        for (QByteArray& pair : env) envp.push_back(pair.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const QByteArray output = QFile::encodeName(options.outputFile), error = QFile::encodeName(options.errorFile),
+                         folder = QFile::encodeName(options.workingDirectory);
+        posix_spawn_file_actions_addopen(&actions, 1, output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!error.isEmpty())
+            posix_spawn_file_actions_addopen(&actions, 2, error.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!folder.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Spawned() { Kill(); }
+    Spawned(const Spawned&) = delete;
+    Spawned& operator=(const Spawned&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    // Waits, a bounded time, for the process to end; false when it still runs.
+    bool WaitForFinished(std::chrono::milliseconds limit) {
+        if (pid_ <= 0) return true;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const pid_t done = ::waitpid(pid_, &status_, WNOHANG);
+            if (done == pid_ || done < 0) {
+                pid_ = -1;
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            QThread::msleep(10);
+        }
+    }
+    void Kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        WaitForFinished(std::chrono::seconds(5));
+    }
+    bool ExitedNormally() const { return WIFEXITED(status_); }
+    int ExitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+};
 
 class Broker {
 public:
@@ -28,10 +108,7 @@ public:
     // Starts it again on the same port (after Kill).
     bool Restart() { return Start(port_); }
     void Kill() {
-        if (process_ == nullptr) return;
-        process_->kill();
-        process_->waitForFinished(5000);
-        process_.reset();
+        process_.reset();  // killed and reaped
     }
     quint16 Port() const { return port_; }
     QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
@@ -46,11 +123,9 @@ private:
                        .arg(port)
                        .toUtf8());
         file.close();
-        process_ = std::make_unique<QProcess>();
-        process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_->setStandardOutputFile(QProcess::nullDevice());
-        process_->start(QStringLiteral("/usr/sbin/mosquitto"), {QStringLiteral("-c"), config});
-        if (!process_->waitForStarted(5000)) return false;
+        process_ = std::make_unique<Spawned>(QStringLiteral("/usr/sbin/mosquitto"),
+                                             QStringList{QStringLiteral("-c"), config}, Spawned::Options{});
+        if (!process_->Started()) return false;
         // Ready once it accepts a connection (bounded wait).
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (Accepts(port)) {
@@ -89,7 +164,7 @@ private:
     }
 
     QTemporaryDir dir_;
-    std::unique_ptr<QProcess> process_;
+    std::unique_ptr<Spawned> process_;
     quint16 port_ = 0;
 };
 

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 using corvana::SiteLink;
 using corvana::SiteOptions;
@@ -209,6 +210,54 @@ TEST_F(SiteLinkTest, AHostThatLeavesIsOfflineForTheOthers) {
     ASSERT_TRUE(WaitFor([&] { return !Proxy().CanStartRecording(); }));
     Proxy().StartRecording();  // sent to nobody; returns at once
     EXPECT_EQ(bCam_.starts, 0);
+}
+
+TEST_F(SiteLinkTest, AHostThatJoinsLaterGetsAProxyInTheWorkspaceList) {
+    // A first, alone; its listener appends proxies to its workspace list as a host does.
+    aManager_.AddWorkspace(&aCam_);
+    QString error;
+    a_ = std::make_unique<SiteLink>(Options(broker_, "A"), nullptr);
+    a_->SetProxyListener([this](corvana::RemoteWorkspace* proxy) { aManager_.AddWorkspace(proxy); });
+    ASSERT_TRUE(a_->Start({&aCam_}, &aManager_, &error)) << error.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return a_->Connected(); }));
+    ASSERT_EQ(aManager_.GetWorkspaceCount(), 1);
+
+    // A module's worker walks the list by index the whole time, as a Broadcast trigger does.
+    std::atomic<bool> walking{true};
+    std::atomic<int> walks{0};
+    std::thread worker([&] {
+        while (walking) {
+            for (int32_t i = 0; i < aManager_.GetWorkspaceCount(); ++i)
+                if (CWorkspace* target = aManager_.GetWorkspace(i)) (void)target->CanStartRecording();
+            ++walks;
+        }
+    });
+    b_ = std::make_unique<SiteLink>(Options(broker_, "B"), nullptr);
+    ASSERT_TRUE(b_->Start({&bCam_}, &bManager_, &error)) << error.toStdString();
+    const bool joined = WaitFor([&] { return aManager_.GetWorkspaceCount() == 2; });
+    const int walksBefore = walks;
+    ASSERT_TRUE(WaitFor([&] { return walks > walksBefore; }));
+    walking = false;
+    worker.join();
+    ASSERT_TRUE(joined) << "B's workspace never reached A's list";
+
+    ASSERT_EQ(a_->Proxies().size(), 1u);
+    CWorkspace* proxy = aManager_.GetWorkspace(1);
+    EXPECT_EQ(proxy, a_->Proxies().front());
+    EXPECT_EQ(proxy->GetName(), "B/Cam/1");
+    ASSERT_TRUE(WaitFor([&] { return proxy->CanStartRecording(); }));
+    proxy->StartRecording();
+    ASSERT_TRUE(WaitFor([&] { return bCam_.starts == 1 && proxy->CanStopRecording(); }));
+
+    // B leaves: the proxy stays in the list and answers "cannot"; B back: the same proxy again.
+    b_.reset();
+    ASSERT_TRUE(WaitFor([&] { return !proxy->CanStopRecording(); }));
+    EXPECT_EQ(aManager_.GetWorkspaceCount(), 2);
+    b_ = std::make_unique<SiteLink>(Options(broker_, "B"), nullptr);
+    ASSERT_TRUE(b_->Start({&bCam_}, &bManager_, &error)) << error.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return proxy->CanStopRecording(); }));
+    EXPECT_EQ(aManager_.GetWorkspaceCount(), 2);
+    EXPECT_EQ(a_->Proxies().size(), 1u);
 }
 
 TEST_F(SiteLinkTest, BrokerLostAndBackReconnectsAndAnnouncesAgain) {

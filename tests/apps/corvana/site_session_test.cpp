@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -17,6 +16,7 @@ namespace {
 using host_test::EventsNamed;
 using host_test::ReadLog;
 using site_test::Broker;
+using site_test::Spawned;
 using site_test::WaitFor;
 
 // The demo scene at 10 frames a second: an object crosses the ROI some 3.5 seconds in.
@@ -40,37 +40,37 @@ protected:
     }
     // Host `name` of the site "yard" with one workspace "Cam", running `frames` frames (in real time
     // unless `extra` has --fast).
-    QProcess* StartHost(const QString& name, int seed, int frames, const QStringList& extra) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", dir_.filePath("data-" + name));
-        environment.remove("CORVANA_DEBUG");
-        process->setProcessEnvironment(environment);
-        process->setWorkingDirectory(dir_.path());
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(dir_.filePath(name + ".err"));
-        process->start(CORVANA_EXE, QStringList{"run",
-                                                "--workspace",
-                                                "Cam=" + kScene.arg(seed),
-                                                "--plugins",
-                                                CORVANA_PLUGINS_DIR,
-                                                "--settings",
-                                                dir_.filePath(name + ".ini"),
-                                                "--output",
-                                                dir_.filePath("out-" + name),
-                                                "--log",
-                                                Log(name),
-                                                "--frames",
-                                                QString::number(frames),
-                                                "--record-limit-frames",
-                                                "10",
-                                                "--site",
-                                                "yard",
-                                                "--broker",
-                                                broker_.Address(),
-                                                "--site-host",
-                                                name} +
-                                        kDetection + extra);
+    Spawned* StartHost(const QString& name, int seed, int frames, const QStringList& extra) {
+        Spawned::Options options;
+        options.workingDirectory = dir_.path();
+        options.errorFile = dir_.filePath(name + ".err");
+        options.setEnv["XDG_DATA_HOME"] = dir_.filePath("data-" + name);
+        options.unsetEnv << "CORVANA_DEBUG";
+        auto process = std::make_unique<Spawned>(CORVANA_EXE,
+                                                 QStringList{"run",
+                                                             "--workspace",
+                                                             "Cam=" + kScene.arg(seed),
+                                                             "--plugins",
+                                                             CORVANA_PLUGINS_DIR,
+                                                             "--settings",
+                                                             dir_.filePath(name + ".ini"),
+                                                             "--output",
+                                                             dir_.filePath("out-" + name),
+                                                             "--log",
+                                                             Log(name),
+                                                             "--frames",
+                                                             QString::number(frames),
+                                                             "--record-limit-frames",
+                                                             "10",
+                                                             "--site",
+                                                             "yard",
+                                                             "--broker",
+                                                             broker_.Address(),
+                                                             "--site-host",
+                                                             name} +
+                                                     kDetection + extra,
+                                                 options);
+        EXPECT_TRUE(process->Started()) << name.toStdString();
         processes_.push_back(std::move(process));
         return processes_.back().get();
     }
@@ -96,23 +96,23 @@ protected:
             },
             std::chrono::seconds(20)));
     }
-    static void Finish(QProcess* process, const QString& errors) {
-        ASSERT_TRUE(process->waitForFinished(60'000));
-        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process->exitCode(), 0) << errors.toStdString();
+    static void Finish(Spawned* process, const QString& errors) {
+        ASSERT_TRUE(process->WaitForFinished(std::chrono::seconds(90)));
+        EXPECT_TRUE(process->ExitedNormally());
+        EXPECT_EQ(process->ExitCode(), 0) << errors.toStdString();
     }
 
     QTemporaryDir dir_;
     Broker broker_;
-    std::vector<std::unique_ptr<QProcess>> processes_;
+    std::vector<std::unique_ptr<Spawned>> processes_;
 };
 
 TEST_F(SiteHosts, AllWorkspacesTriggerOnOneHostRecordsOnTheOthers) {
     // B and C never act on their own; A records everywhere.
-    QProcess* b = StartHost("B", 2, 90, {"--set", "TriggerType=0"});
-    QProcess* c = StartHost("C", 3, 90, {"--set", "TriggerType=0"});
+    Spawned* b = StartHost("B", 2, 90, {"--set", "TriggerType=0"});
+    Spawned* c = StartHost("C", 3, 90, {"--set", "TriggerType=0"});
     WaitForAnnouncements({"B", "C"});
-    QProcess* a = StartHost("A", 1, 60, {"--fast", "--set", "TriggerType=1", "--set", "Broadcast=1"});
+    Spawned* a = StartHost("A", 1, 60, {"--fast", "--set", "TriggerType=1", "--set", "Broadcast=1"});
     Finish(a, Errors("A"));
     Finish(b, Errors("B"));
     Finish(c, Errors("C"));
@@ -122,11 +122,24 @@ TEST_F(SiteHosts, AllWorkspacesTriggerOnOneHostRecordsOnTheOthers) {
     EXPECT_TRUE(Errors("A").contains("2 workspaces of other hosts")) << Errors("A").toStdString();
 }
 
+TEST_F(SiteHosts, HostThatJoinsLaterIsReachedByAllWorkspacesTriggers) {
+    // A runs first, alone, in real time: the demo object crosses its ROI every 6 seconds.
+    Spawned* a = StartHost("A", 1, 200, {"--set", "TriggerType=1", "--set", "Broadcast=1"});
+    WaitForAnnouncements({"A"});
+    Spawned* b = StartHost("B", 2, 150, {"--set", "TriggerType=0"});
+    ASSERT_TRUE(WaitFor([&] { return Errors("A").contains("of host 'B' joined"); }, std::chrono::seconds(30)))
+        << Errors("A").toStdString();
+    Finish(b, Errors("B"));
+    Finish(a, Errors("A"));
+    EXPECT_TRUE(Errors("A").contains("0 workspaces of other hosts")) << Errors("A").toStdString();
+    EXPECT_GE(Started("B"), 1) << Errors("B").toStdString();
+}
+
 TEST_F(SiteHosts, PrePostTriggerFiresOnEveryHost) {
-    QProcess* b = StartHost("B", 2, 90, {"--set", "TriggerType=0", "--pre", "5", "--post", "5"});
+    Spawned* b = StartHost("B", 2, 90, {"--set", "TriggerType=0", "--pre", "5", "--post", "5"});
     WaitForAnnouncements({"B"});
-    QProcess* a = StartHost("A", 1, 60,
-                            {"--fast", "--set", "TriggerType=4", "--set", "Broadcast=1", "--pre", "5", "--post", "5"});
+    Spawned* a = StartHost("A", 1, 60,
+                           {"--fast", "--set", "TriggerType=4", "--set", "Broadcast=1", "--pre", "5", "--post", "5"});
     Finish(a, Errors("A"));
     Finish(b, Errors("B"));
     for (const QString& host : {QStringLiteral("A"), QStringLiteral("B")}) {
@@ -138,7 +151,7 @@ TEST_F(SiteHosts, PrePostTriggerFiresOnEveryHost) {
 
 TEST_F(SiteHosts, BrokerKilledMidRunLosesNoLocalRecording) {
     // A records on its own trigger; the broker goes away before the object reaches the ROI.
-    QProcess* a = StartHost("A", 1, 50, {"--set", "TriggerType=1"});
+    Spawned* a = StartHost("A", 1, 50, {"--set", "TriggerType=1"});
     WaitForAnnouncements({"A"});
     broker_.Kill();
     Finish(a, Errors("A"));

@@ -23,8 +23,9 @@ public:
     // Writes one event of `workspace` (empty for the whole run) with its extra fields.
     void Write(const QString& workspace, const QString& event, const QJsonObject& fields = {});
     // Also hands every line, with or without a file, to `listener` (a site link publishes them);
-    // set it before the threads that write start and clear it after they end.
+    // any thread (a line being handed over finishes first).
     void SetListener(std::function<void(const QString& workspace, const QByteArray& line)> listener) {
+        std::lock_guard lock(mutex_);
         listener_ = std::move(listener);
     }
 

@@ -4,8 +4,8 @@
 // the display items and docked dialogs that modules register (nothing is drawn or shown), and
 // switches detection on through the docked main dialog's Detect button. A HostWindow attached
 // with SetWindow draws the items and docks the dialogs.
-// Everything here runs on the interface thread, except Refresh and the workspaces' own
-// thread-safe operations.
+// Everything here runs on the interface thread, except Refresh, AddRemoteWorkspace and the
+// workspaces' own thread-safe operations.
 
 #include "corvana/HostWindow.h"
 #include "corvana/HostWorkspace.h"
@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CModule;
@@ -36,8 +37,9 @@ public:
     // Adds a workspace with its core module; names are unique.
     HostWorkspace* AddWorkspace(const QString& name, const RecordingOptions& options);
     std::vector<HostWorkspace*> Workspaces() const;
-    // Appends a workspace of another host (a site link's proxy, not owned) to the workspace list,
-    // after the host's own; before StartModules. Shutdown removes it from the list.
+    // Appends a workspace of another host (a site link's proxy, not owned; valid until Shutdown)
+    // to the workspace list, after the host's own. Any thread, also while modules walk the list.
+    // Shutdown removes it from the list.
     void AddRemoteWorkspace(CWorkspace* workspace);
 
     // Keeps a loaded module library; CreateModules makes its modules.
@@ -98,7 +100,8 @@ private:
     std::vector<std::unique_ptr<PluginLibrary>> libraries_;
     std::vector<std::unique_ptr<HostWorkspace>> workspaces_;
     std::vector<OwnedModule> modules_;
-    std::vector<CWorkspace*> remotes_;
+    std::mutex remotesMutex_;
+    std::vector<CWorkspace*> remotes_;  // under remotesMutex_
     std::vector<CDockedDlg*> docked_;
     std::vector<CDisplayItem*> items_;
     CDisplayItem* activeItem_ = nullptr;

@@ -11,8 +11,11 @@
 //   corvana/<site>/<host>/<workspace>/event      every event-log line of that workspace
 //   corvana/<site>/<host>/<workspace>/value      the workspace's detection figures, once a second
 //
-// For every workspace another host has announced when the link starts, the link makes a proxy
-// workspace (RemoteWorkspace) that the host appends to its workspace list. A proxy answers the
+// For every workspace another host announces (before the link starts, or later, when that host
+// joins), the link makes one proxy workspace (RemoteWorkspace) and hands it to the proxy listener,
+// which appends it to the host's workspace list. A proxy is never removed or freed while the link
+// lives: a host that goes offline leaves its proxies answering "cannot" (false) to every query
+// until it is back. A proxy answers the
 // "Can" queries from the last announced state and turns the recording operations and bookmarks
 // into commands: they are queued for the network thread and return at once.
 // Commands for this host's workspaces run on the link's own thread, on the local workspace, as a
@@ -20,7 +23,8 @@
 // unknown operation, malformed or larger than the payload limit is logged and ignored.
 // A lost broker never stops the host: the network thread reconnects with backoff and the link
 // announces again.
-// Threads: Start/Stop on the interface thread; the proxies' operations from any thread.
+// Threads: Start/Stop on the interface thread; the proxies' operations from any thread; the proxy
+// listener on the interface thread inside Start, later on the network thread.
 
 #include "host/SequenceEvent.h"
 #include "host/Workspace.h"
@@ -126,8 +130,12 @@ public:
     // for options that cannot work (unreadable password or CA file); an unreachable broker is
     // logged and retried.
     bool Start(const std::vector<CWorkspace*>& locals, CSetupManager* manager, QString* error);
-    // Proxies of the other hosts' workspaces known at Start, in host and workspace order.
-    const std::vector<std::unique_ptr<RemoteWorkspace>>& Proxies() const { return proxies_; }
+    // The proxies so far: those known at Start in host and workspace order, then those announced
+    // later in order of arrival. Any thread; the pointers stay valid as long as the link.
+    std::vector<RemoteWorkspace*> Proxies() const;
+    // Receives every proxy once, when it is made (before Start; default: nothing). It runs under
+    // the link's lock: it must not call back into the link.
+    void SetProxyListener(std::function<void(RemoteWorkspace*)> listener) { proxyListener_ = std::move(listener); }
     // Marks the host offline, ends the threads. Proxies stay valid and send nothing any more.
     void Stop();
 
@@ -162,6 +170,9 @@ private:
     void StateMessage(const QString& host, const QString& workspace, const QByteArray& payload);
     void StatusMessage(const QString& host, const QByteArray& payload);
     void Ignore(const QString& why);
+    // A new proxy for `host`'s `workspace`, handed to the listener; null past the proxy limit.
+    // Under mutex_.
+    RemoteWorkspace* AddProxy(const QString& host, const QString& workspace, const SiteState& state);
     void Announce(bool force);
     void PublishValues();
     void Publish(const QByteArray& topic, const QByteArray& payload, int qos, bool retain);
@@ -172,9 +183,10 @@ private:
     const SiteOptions options_;
     std::function<void(const QString&)> notice_;
     std::function<QJsonObject(CWorkspace*)> value_;
+    std::function<void(RemoteWorkspace*)> proxyListener_;
     mosquitto* mosq_ = nullptr;
+    CSetupManager* manager_ = nullptr;
     std::vector<CWorkspace*> locals_;
-    std::vector<std::unique_ptr<RemoteWorkspace>> proxies_;
     std::atomic<bool> connected_{false};
     std::atomic<bool> stopped_{false};
     std::atomic<bool> subscribed_{false};
@@ -183,11 +195,13 @@ private:
     std::atomic<int> offlineMid_{-1};
     std::atomic<bool> offlineAcked_{false};
 
-    std::mutex mutex_;  // everything below
+    mutable std::mutex mutex_;  // everything below
     std::condition_variable wake_;
     bool collecting_ = true;                                 // before Start returns: retained states make proxies
     std::map<std::pair<QString, QString>, SiteState> seen_;  // (host, workspace) while collecting
     std::map<QString, bool> online_;
+    std::vector<std::unique_ptr<RemoteWorkspace>> proxies_;  // only grows
+    bool proxyLimitNoticed_ = false;
     std::deque<Command> commands_;
     bool reannounce_ = false;
     bool stopThread_ = false;
