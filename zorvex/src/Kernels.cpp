@@ -152,6 +152,28 @@ ZORVEX_INLINE EdgeCount<T> SobelBlock(const T* const f[3], const T* const b[3], 
     // The position test in the lane width of the count: 16-bit lanes for 8-bit pixels.
     const auto skip = static_cast<EdgeCount<T>>(countFrom - x0);
     EdgeCount<T> count = 0;  // at most kBlock
+    if constexpr (Adaptive) {
+        // A pixel counts only where the frame has an edge, and edges are sparse: the frame's
+        // edges come first, and a block without any needs no background gradients at all.
+        EdgeCount<T> frameEdge[kBlock];
+        EdgeCount<T> any = 0;
+        for (EdgeCount<T> i = 0; i < kBlock; ++i) {
+            frameEdge[i] = EdgeAt<Mode, false>(f, b, static_cast<ptrdiff_t>(x0 + i), threshold);
+            any |= frameEdge[i];
+        }
+        if (any == 0) {
+            if constexpr (WithMask) std::memset(m + x0, 0, kBlock);
+            return 0;
+        }
+        for (EdgeCount<T> i = 0; i < kBlock; ++i) {
+            const EdgeCount<T> edge =
+                frameEdge[i] &
+                EdgeCount<T>{Magnitude<Mode>(b[0], b[1], b[2], static_cast<ptrdiff_t>(x0 + i)) <= threshold};
+            if constexpr (WithMask) m[x0 + i] = static_cast<uint8_t>(0u - edge);  // 255 or 0
+            count = static_cast<EdgeCount<T>>(count + (edge & EdgeCount<T>{i >= skip}));
+        }
+        return count;
+    }
     for (EdgeCount<T> i = 0; i < kBlock; ++i) {
         const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(f, b, static_cast<ptrdiff_t>(x0 + i), threshold);
         if constexpr (WithMask) m[x0 + i] = static_cast<uint8_t>(0u - edge);  // 255 or 0
