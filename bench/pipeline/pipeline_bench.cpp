@@ -18,6 +18,8 @@
 //                    frame of the pool: x_copy is their ratio (goal at 3840x2160: 2 or less);
 //                    cpu_fps the frame rate that CPU per frame allows (the hand-over and the
 //                    worker never overlap), whatever else the machine runs;
+//   Draw/...         the interface thread's part of the overlay path: drawing the item (frame,
+//                    overlay, ROI frame) fitted into a 1920x1080 view after each frame;
 //   Latency/...      from the firing to the end of the evaluation of one frame, worker idle
 //                    (the time column is the mean; p95_ms and max_ms the slow frames; fire_ms
 //                    the firing thread's part, mostly the hand-over's copy).
@@ -31,8 +33,13 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
+#include "MotionDetectionDisplay.h"
+#include "MotionDetectionModule.h"
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -302,6 +309,36 @@ void Pipeline(benchmark::State& state, MeasureSetup setup, FrameSize size) {
                ">= 120 fps", cpuFps >= 120.0);
 }
 
+// The interface thread's part of the overlay path: the host redraws the item after every frame
+// (the frame with its overlay, fitted into a 1920x1080 view) while the worker measures the next.
+void Draw(benchmark::State& state, MeasureSetup setup, FrameSize size) {
+    const FramePool& pool = FramePool::For(size.width, size.height);
+    PipelineRig rig(setup);
+    WarmUp(rig, pool);
+    CMotionDetectionDisplay& display = *rig.Module().Display;
+    display.SetItemRect(0, 0, 1920, 1080);
+    display.SetFitToWindow(1);
+    QImage view(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    size_t frame = kWarmUpFrames;
+    double drawn = 0.0;
+    for (auto _ : state) {
+        rig.Fire(pool.Frame(frame++));
+        rig.BlockUntilIdle();
+        const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        {
+            QPainter painter(&view);
+            display.Draw(&painter);
+        }
+        const double seconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+        drawn += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["draw_ms"] = drawn * 1e3 / static_cast<double>(state.iterations());
+    AddRow(std::string("overlay path, drawing the item, ") + SizeText(size) + " " + setup.name + " in a 1080p view",
+           Format("%.2f ms per frame (interface thread)", drawn * 1e3 / static_cast<double>(state.iterations())), "-",
+           true);
+}
+
 void Allocations(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     const FramePool& pool = FramePool::For(size.width, size.height);
     PipelineRig rig(setup);
@@ -392,6 +429,12 @@ void RegisterAll() {
                 ->Iterations(kPipelineFrames)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
+        for (const MeasureSetup& setup : kMeasures)
+            if (setup.overlay)
+                benchmark::RegisterBenchmark(RowName("Draw", size, setup).c_str(), Draw, setup, size)
+                    ->Iterations(kPipelineFrames)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
         for (const MeasureSetup& setup : kMeasures)
             benchmark::RegisterBenchmark(RowName("Allocations", size, setup).c_str(), Allocations, setup, size)
                 ->Iterations(kAllocationFrames)
