@@ -275,6 +275,10 @@ void SiteLink::Stop() {
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
     if (connected_) {
+        // A host that leaves records nothing more: its kept states say so (a listing of the site
+        // would otherwise show the last recording as running).
+        for (CWorkspace* local : locals_)
+            Publish(Topic(options_.host, local->GetName(), "state"), StateJson(SiteState{}), 1, true);
         // Offline, then a clean disconnect once the broker has it (bounded wait).
         const QByteArray offline = R"({"online":false})";
         const QByteArray status = Topic(options_.host, QString(), "status");

@@ -76,8 +76,11 @@ TEST(SiteListing, ListsHostsWorkspacesAndStatesOfEverySiteOrOne) {
               "site yard\n"
               "  north: online\n"
               "    Gate 1: idle (can start)\n");
-    a.Stop();
-    EXPECT_TRUE(List(broker, "yard").contains("  north: offline\n"));
+    a.Stop();  // a host that left can do nothing more, whatever it last announced
+    EXPECT_EQ(List(broker, "yard"),
+              "site yard\n"
+              "  north: offline\n"
+              "    Gate 1: idle\n");
     EXPECT_EQ(List(broker, "elsewhere"), "no site on this broker\n");
 }
 

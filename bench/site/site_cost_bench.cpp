@@ -1,0 +1,172 @@
+// What the site link costs a host: the detection frame rate of `corvana run` (the demo scene,
+// the real plug-in detecting, frames as fast as it takes them) with the link off and with it on,
+// joined to a site through a mosquitto broker on 127.0.0.1 that has one other host (this
+// process) with one workspace. The two kinds of run alternate, round by round, so that a load
+// that comes and goes on the machine falls on both alike. The rate of one run is its delivered
+// frames over the time from "source started" to "source ended" in its event log (the link's
+// start, before the first frame, is not counted). Prints each round, the medians and their
+// ratio on/off. Goal: no measurable cost (a ratio within the rounds' own spread of 1).
+//
+//   site_cost_bench [--rounds N] [--frames N]     (defaults 7 and 600)
+
+#include "BrokerTestSupport.h"
+#include "corvana/SiteLink.h"
+#include "script/SetupManager.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The other host of the site: one idle workspace.
+class IdleWorkspace final : public CWorkspace {
+public:
+    void Notification4() override {}
+    void Notification5() override {}
+    void Notification27() override {}
+    CModule* FindModule(const QString&) override { return nullptr; }
+    CSetupManager* GetSetupManager() override { return nullptr; }
+    QString GetName() override { return QStringLiteral("Cam"); }
+    int QueryState() override { return 0; }
+    void EndModuleAccess() override {}
+    ZSequence* GetSequence() override { return nullptr; }
+    void AddSequenceEvent(const CSequenceEvent&) override {}
+    bool IsActive() override { return true; }
+    bool CanStartRecording() override { return true; }
+    bool CanStopRecording() override { return false; }
+    void StartRecording() override {}
+    void StopRecording() override {}
+    bool CanTriggerPrePost() override { return false; }
+    void TriggerPrePost() override {}
+};
+
+// Frames a second of one run, from its event log; 0 when the run failed.
+double RunRate(const QTemporaryDir& dir, int round, bool linked, int frames, const site_test::Broker& broker) {
+    const QString name = QStringLiteral("%1-%2").arg(linked ? "on" : "off").arg(round);
+    const QString log = dir.filePath(name + ".jsonl");
+    QStringList arguments{"run",
+                          "--workspace",
+                          "Cam=demo:seed=1,size=640x480,fps=25",
+                          "--plugins",
+                          CORVANA_PLUGINS_DIR,
+                          "--settings",
+                          dir.filePath(name + ".ini"),
+                          "--output",
+                          dir.filePath("out-" + name),
+                          "--log",
+                          log,
+                          "--frames",
+                          QString::number(frames),
+                          "--fast",
+                          "--set",
+                          "MotionDetectionMode=1",
+                          "--set",
+                          "RefByPrevious=1",
+                          "--set",
+                          "Broadcast=1",
+                          "--set",
+                          "TriggerType=0"};
+    if (linked)
+        arguments << "--site"
+                  << "bench"
+                  << "--broker" << broker.Address() << "--site-host"
+                  << "A";
+    site_test::Spawned::Options options;
+    options.workingDirectory = dir.path();
+    options.errorFile = dir.filePath(name + ".err");
+    options.setEnv["XDG_DATA_HOME"] = dir.filePath("data");
+    options.unsetEnv << "CORVANA_DEBUG";
+    site_test::Spawned run(QStringLiteral(CORVANA_EXE), arguments, options);
+    if (!run.WaitForFinished(std::chrono::minutes(5)) || run.ExitCode() != 0) return 0.0;
+
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly)) return 0.0;
+    qint64 started = -1, ended = -1, delivered = 0;
+    while (!file.atEnd()) {
+        const QJsonObject line = QJsonDocument::fromJson(file.readLine()).object();
+        const qint64 time = QDateTime::fromString(line.value("time").toString(), Qt::ISODateWithMs).toMSecsSinceEpoch();
+        if (line.value("event") == QLatin1String("source started")) started = time;
+        if (line.value("event") == QLatin1String("source ended")) {
+            ended = time;
+            delivered = line.value("delivered").toInteger();
+        }
+    }
+    return started >= 0 && ended > started
+               ? 1000.0 * static_cast<double>(delivered) / static_cast<double>(ended - started)
+               : 0.0;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int rounds = 7, frames = 600;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (QByteArray(argv[i]) == "--rounds")
+            rounds = std::max(1, atoi(argv[++i]));
+        else if (QByteArray(argv[i]) == "--frames")
+            frames = std::max(10, atoi(argv[++i]));
+    }
+
+    site_test::Broker broker;
+    if (broker.Port() == 0) {
+        std::fprintf(stderr, "site_cost_bench: mosquitto did not start\n");
+        return 1;
+    }
+    CSetupManager manager(nullptr);
+    IdleWorkspace cam;
+    corvana::SiteOptions site;
+    site.site = QStringLiteral("bench");
+    site.host = QStringLiteral("B");
+    site.brokerHost = QStringLiteral("127.0.0.1");
+    site.brokerPort = broker.Port();
+    corvana::SiteLink other(site, nullptr);
+    QString error;
+    if (!other.Start({&cam}, &manager, &error) || !site_test::WaitFor([&] { return other.Connected(); })) {
+        std::fprintf(stderr, "site_cost_bench: the other host did not join: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    QTemporaryDir dir;
+    std::vector<double> off, on, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        // Alternate which kind goes first.
+        double rate[2] = {0.0, 0.0};
+        for (int k = 0; k < 2; ++k) {
+            const bool linked = (k == 1) != (round % 2 == 1);
+            rate[linked ? 1 : 0] = RunRate(dir, round, linked, frames, broker);
+        }
+        if (rate[0] <= 0.0 || rate[1] <= 0.0) {
+            std::fprintf(stderr, "site_cost_bench: a run of round %d failed (see its .err in %s)\n", round + 1,
+                         qPrintable(dir.path()));
+            dir.setAutoRemove(false);
+            return 1;
+        }
+        off.push_back(rate[0]);
+        on.push_back(rate[1]);
+        ratios.push_back(rate[1] / rate[0]);
+        std::printf("round %d: link off %.1f fps, link on %.1f fps, on/off %.3f\n", round + 1, rate[0], rate[1],
+                    ratios.back());
+        std::fflush(stdout);
+    }
+    std::printf(
+        "detection frame rate of a host, 640x480 demo scene, %d frames a run, median of %d rounds: link off %.1f fps, "
+        "link on %.1f fps, on/off %.3f (median of the rounds' ratios %.3f, from %.3f to %.3f)\n",
+        frames, rounds, Median(off), Median(on), Median(on) / Median(off), Median(ratios),
+        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    other.Stop();
+    return 0;
+}
