@@ -2,12 +2,15 @@
 // the real plug-in detecting, frames as fast as it takes them) with the link off and with it on,
 // joined to a site through a mosquitto broker on 127.0.0.1 that has one other host (this
 // process) with one workspace. The two kinds of run alternate, round by round, so that a load
-// that comes and goes on the machine falls on both alike. The rate of one run is its delivered
-// frames over the time from "source started" to "source ended" in its event log (the link's
-// start, before the first frame, is not counted). Prints each round, the medians and their
-// ratio on/off. Goal: no measurable cost (a ratio within the rounds' own spread of 1).
+// that comes and goes on the machine falls on both alike. Two rates per run:
+//   - wall: delivered frames over the time from "source started" to "source ended" in its event
+//     log (the link's start, before the first frame, is not counted);
+//   - CPU: delivered frames over the processor time the whole process used (the link's threads
+//     included), which other load on a shared machine disturbs far less.
+// Prints each round, the medians and their ratios on/off. Goal: no measurable cost (ratios
+// within the rounds' own spread of 1).
 //
-//   site_cost_bench [--rounds N] [--frames N]     (defaults 7 and 600)
+//   site_cost_bench [--rounds N] [--frames N]     (defaults 7 and 2000)
 
 #include "BrokerTestSupport.h"
 #include "corvana/SiteLink.h"
@@ -47,8 +50,13 @@ public:
     void TriggerPrePost() override {}
 };
 
-// Frames a second of one run, from its event log; 0 when the run failed.
-double RunRate(const QTemporaryDir& dir, int round, bool linked, int frames, const site_test::Broker& broker) {
+struct Rates {
+    double wall = 0.0;  // frames a second
+    double cpu = 0.0;   // frames a processor second
+};
+
+// The rates of one run; zero when the run failed.
+Rates RunRates(const QTemporaryDir& dir, int round, bool linked, int frames, const site_test::Broker& broker) {
     const QString name = QStringLiteral("%1-%2").arg(linked ? "on" : "off").arg(round);
     const QString log = dir.filePath(name + ".jsonl");
     QStringList arguments{"run",
@@ -84,10 +92,10 @@ double RunRate(const QTemporaryDir& dir, int round, bool linked, int frames, con
     options.setEnv["XDG_DATA_HOME"] = dir.filePath("data");
     options.unsetEnv << "CORVANA_DEBUG";
     site_test::Spawned run(QStringLiteral(CORVANA_EXE), arguments, options);
-    if (!run.WaitForFinished(std::chrono::minutes(5)) || run.ExitCode() != 0) return 0.0;
+    if (!run.WaitForFinished(std::chrono::minutes(5)) || run.ExitCode() != 0 || run.CpuSeconds() <= 0.0) return {};
 
     QFile file(log);
-    if (!file.open(QIODevice::ReadOnly)) return 0.0;
+    if (!file.open(QIODevice::ReadOnly)) return {};
     qint64 started = -1, ended = -1, delivered = 0;
     while (!file.atEnd()) {
         const QJsonObject line = QJsonDocument::fromJson(file.readLine()).object();
@@ -98,9 +106,9 @@ double RunRate(const QTemporaryDir& dir, int round, bool linked, int frames, con
             delivered = line.value("delivered").toInteger();
         }
     }
-    return started >= 0 && ended > started
-               ? 1000.0 * static_cast<double>(delivered) / static_cast<double>(ended - started)
-               : 0.0;
+    if (started < 0 || ended <= started) return {};
+    return {1000.0 * static_cast<double>(delivered) / static_cast<double>(ended - started),
+            static_cast<double>(delivered) / run.CpuSeconds()};
 }
 
 double Median(std::vector<double> values) {
@@ -113,7 +121,7 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int rounds = 7, frames = 600;
+    int rounds = 7, frames = 2000;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--rounds")
             rounds = std::max(1, atoi(argv[++i]));
@@ -141,32 +149,34 @@ int main(int argc, char** argv) {
     }
 
     QTemporaryDir dir;
-    std::vector<double> off, on, ratios;
+    std::vector<double> wallOff, wallOn, cpuOff, cpuOn;
     for (int round = 0; round < rounds; ++round) {
-        // Alternate which kind goes first.
-        double rate[2] = {0.0, 0.0};
+        Rates rates[2];  // off, on; which goes first alternates
         for (int k = 0; k < 2; ++k) {
             const bool linked = (k == 1) != (round % 2 == 1);
-            rate[linked ? 1 : 0] = RunRate(dir, round, linked, frames, broker);
+            rates[linked ? 1 : 0] = RunRates(dir, round, linked, frames, broker);
         }
-        if (rate[0] <= 0.0 || rate[1] <= 0.0) {
+        if (rates[0].wall <= 0.0 || rates[1].wall <= 0.0) {
             std::fprintf(stderr, "site_cost_bench: a run of round %d failed (see its .err in %s)\n", round + 1,
                          qPrintable(dir.path()));
             dir.setAutoRemove(false);
             return 1;
         }
-        off.push_back(rate[0]);
-        on.push_back(rate[1]);
-        ratios.push_back(rate[1] / rate[0]);
-        std::printf("round %d: link off %.1f fps, link on %.1f fps, on/off %.3f\n", round + 1, rate[0], rate[1],
-                    ratios.back());
+        wallOff.push_back(rates[0].wall);
+        wallOn.push_back(rates[1].wall);
+        cpuOff.push_back(rates[0].cpu);
+        cpuOn.push_back(rates[1].cpu);
+        std::printf("round %d: wall %.1f / %.1f fps, CPU %.1f / %.1f frames per CPU second (off / on)\n", round + 1,
+                    rates[0].wall, rates[1].wall, rates[0].cpu, rates[1].cpu);
         std::fflush(stdout);
     }
     std::printf(
-        "detection frame rate of a host, 640x480 demo scene, %d frames a run, median of %d rounds: link off %.1f fps, "
-        "link on %.1f fps, on/off %.3f (median of the rounds' ratios %.3f, from %.3f to %.3f)\n",
-        frames, rounds, Median(off), Median(on), Median(on) / Median(off), Median(ratios),
-        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        "site link cost, `corvana run --fast` on the 640x480 demo scene, %d frames a run, medians of %d rounds "
+        "(off / on, ratio on/off):\n"
+        "  detection frame rate, wall clock: %.1f / %.1f fps, %.3f\n"
+        "  frames per CPU second:            %.1f / %.1f, %.3f\n",
+        frames, rounds, Median(wallOff), Median(wallOn), Median(wallOn) / Median(wallOff), Median(cpuOff),
+        Median(cpuOn), Median(cpuOn) / Median(cpuOff));
     other.Stop();
     return 0;
 }

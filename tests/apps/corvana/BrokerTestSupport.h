@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,7 +78,11 @@ public:
         if (pid_ <= 0) return true;
         const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
-            const pid_t done = ::waitpid(pid_, &status_, WNOHANG);
+            rusage usage{};
+            const pid_t done = ::wait4(pid_, &status_, WNOHANG, &usage);
+            if (done == pid_)
+                cpuSeconds_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
             if (done == pid_ || done < 0) {
                 pid_ = -1;
                 return true;
@@ -93,10 +98,13 @@ public:
     }
     bool ExitedNormally() const { return WIFEXITED(status_); }
     int ExitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    // Processor time (user and system) the process used, once it ended.
+    double CpuSeconds() const { return cpuSeconds_; }
 
 private:
     pid_t pid_ = -1;
     int status_ = 0;
+    double cpuSeconds_ = 0.0;
 };
 
 class Broker {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 namespace {
 
 // A setup manager on a real settings file, with three workspaces.
@@ -60,6 +63,27 @@ TEST_F(SetupManagerTest, CurrentWorkspaceIsTheFirstActiveOne) {
     b_.active = c_.active = false;
     Setups().UpdateCurrentWorkspace();
     EXPECT_EQ(Setups().GetCurrentWorkspace(), nullptr);
+}
+
+TEST_F(SetupManagerTest, WorkspacesAppendedFromAnotherThreadReachAWalkInProgress) {
+    // A host appends the workspaces of another host while a module's worker walks the list by
+    // index, as a trigger for "All Workspaces" does.
+    std::vector<std::unique_ptr<scripttest::Workspace>> later;
+    for (int i = 0; i < 50; ++i)
+        later.push_back(std::make_unique<scripttest::Workspace>(QString::number(i), &Setups()));
+    std::thread host([&] {
+        for (auto& workspace : later) Setups().AddWorkspace(workspace.get());
+    });
+    int seen = 0;
+    while (seen < 53) {
+        seen = 0;
+        for (int32_t i = 0; i < Setups().GetWorkspaceCount(); ++i)
+            if (Setups().GetWorkspace(i) != nullptr) ++seen;
+    }
+    host.join();
+    EXPECT_EQ(Setups().GetWorkspaceCount(), 53);
+    EXPECT_EQ(Setups().GetWorkspace(52), later.back().get());
+    EXPECT_EQ(Setups().FindWorkspace("49"), later.back().get());
 }
 
 TEST_F(SetupManagerTest, NotificationsReachEveryWorkspace) {
