@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,13 +171,25 @@ int main(int argc, char** argv) {
                     rates[0].wall, rates[1].wall, rates[0].cpu, rates[1].cpu);
         std::fflush(stdout);
     }
+    std::vector<double> wallRatios, cpuRatios;
+    for (size_t i = 0; i < wallOff.size(); ++i) {
+        wallRatios.push_back(wallOn[i] / wallOff[i]);
+        cpuRatios.push_back(cpuOn[i] / cpuOff[i]);
+    }
+    const auto spread = [](const std::vector<double>& ratios) {
+        return std::make_pair(*std::min_element(ratios.begin(), ratios.end()),
+                              *std::max_element(ratios.begin(), ratios.end()));
+    };
     std::printf(
-        "site link cost, `corvana run --fast` on the 640x480 demo scene, %d frames a run, medians of %d rounds "
-        "(off / on, ratio on/off):\n"
-        "  detection frame rate, wall clock: %.1f / %.1f fps, %.3f\n"
-        "  frames per CPU second:            %.1f / %.1f, %.3f\n",
-        frames, rounds, Median(wallOff), Median(wallOn), Median(wallOn) / Median(wallOff), Median(cpuOff),
-        Median(cpuOn), Median(cpuOn) / Median(cpuOff));
+        "site link cost, `corvana run --fast` on the 640x480 demo scene, %d frames a run, %d rounds "
+        "(medians off / on; on/off of the medians; median and range of the rounds' on/off):\n",
+        frames, rounds);
+    std::printf("  detection frame rate, wall clock: %.1f / %.1f fps; %.3f; %.3f in %.3f..%.3f\n", Median(wallOff),
+                Median(wallOn), Median(wallOn) / Median(wallOff), Median(wallRatios), spread(wallRatios).first,
+                spread(wallRatios).second);
+    std::printf("  frames per CPU second:            %.1f / %.1f; %.3f; %.3f in %.3f..%.3f\n", Median(cpuOff),
+                Median(cpuOn), Median(cpuOn) / Median(cpuOff), Median(cpuRatios), spread(cpuRatios).first,
+                spread(cpuRatios).second);
     other.Stop();
     return 0;
 }

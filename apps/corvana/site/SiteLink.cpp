@@ -298,6 +298,8 @@ void SiteLink::Stop() {
     }
     mosquitto_disconnect(mosq_);
     mosquitto_loop_stop(mosq_, false);
+    // A proxy's command or an event line from another thread may be publishing right now.
+    std::lock_guard lock(clientMutex_);
     mosquitto_destroy(mosq_);
     mosq_ = nullptr;
     connected_ = false;
@@ -487,7 +489,7 @@ void SiteLink::CommandMessage(const QString& workspace, const QByteArray& payloa
 
 void SiteLink::SendCommand(const QString& host, const QString& workspace, const QByteArray& op,
                            const QJsonObject* extra) {
-    if (stopped_ || mosq_ == nullptr) return;
+    if (stopped_) return;
     QJsonObject object = extra != nullptr ? *extra : QJsonObject{};
     object.insert("op", QString::fromUtf8(op));
     object.insert("sent", static_cast<qint64>(NowMs()));
@@ -496,6 +498,7 @@ void SiteLink::SendCommand(const QString& host, const QString& workspace, const 
 }
 
 void SiteLink::Publish(const QByteArray& topic, const QByteArray& payload, int qos, bool retain) {
+    std::lock_guard lock(clientMutex_);  // mosquitto_publish queues and returns: held briefly
     if (mosq_ == nullptr) return;
     const int rc = mosquitto_publish(mosq_, nullptr, topic.constData(), static_cast<int>(payload.size()),
                                      payload.constData(), qos, retain);

@@ -184,6 +184,7 @@ private:
     std::function<void(const QString&)> notice_;
     std::function<QJsonObject(CWorkspace*)> value_;
     std::function<void(RemoteWorkspace*)> proxyListener_;
+    std::mutex clientMutex_;  // mosq_'s end against a publish from any thread
     mosquitto* mosq_ = nullptr;
     CSetupManager* manager_ = nullptr;
     std::vector<CWorkspace*> locals_;
