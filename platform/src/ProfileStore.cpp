@@ -1,5 +1,7 @@
 #include "platform/ProfileStore.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <limits>
 
@@ -55,17 +57,104 @@ QString KeyOf(const QString& section, const QString& entry) {
     return group.isEmpty() ? key : group + QLatin1Char('/') + key;
 }
 
+// The blanks QSettings skips before a line.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The 1-based line of byte `at`: "\n", "\r\n" and a lone "\r" each end a line.
+qsizetype LineAt(QByteArrayView text, qsizetype at) {
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < at; ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+    return line;
+}
+
+QString AtLine(QByteArrayView text, qsizetype at, const char* what) {
+    return QStringLiteral("line %1 %2").arg(QString::number(LineAt(text, at)), QLatin1String(what));
+}
+
 }  // namespace
 
+QString CSettingsProfileStore::FindFormatProblem(QByteArrayView text) {
+    if (text.startsWith("\xEF\xBB\xBF")) return QStringLiteral("it starts with a byte-order mark");
+    const qsizetype nul = text.indexOf('\0');
+    if (nul >= 0) return AtLine(text, nul, "holds a NUL byte");
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && IsBlank(text[i])) ++i;
+        if (i == n) break;
+        const qsizetype start = i;
+        if (text[i] == ';') {  // a comment, to the end of the line
+            while (i < n && text[i] != '\n' && text[i] != '\r') ++i;
+            continue;
+        }
+        bool inQuotes = false, quoteCrossesLine = false, hasEquals = false;
+        while (i < n) {
+            const char c = text[i];
+            if (c == '\\') {  // escapes the next character; "\r\n" and "\n\r" count as one
+                i += 2;
+                if (i < n && ((text[i - 1] == '\n' && text[i] == '\r') || (text[i - 1] == '\r' && text[i] == '\n')))
+                    ++i;
+                continue;
+            }
+            if (c == '"') {
+                inQuotes = !inQuotes;
+            } else if (c == '=') {
+                hasEquals = hasEquals || !inQuotes;
+            } else if (c == '\n' || c == '\r') {
+                if (!inQuotes) break;
+                quoteCrossesLine = true;
+            } else if (c == ';' && !inQuotes) {
+                break;  // the rest of the line is a comment, skipped as one above
+            }
+            ++i;
+        }
+        const QByteArrayView line = text.sliced(start, std::min(i, n) - start);
+        if (quoteCrossesLine) return AtLine(text, start, "opens a quote that is not closed on that line");
+        if (line.startsWith('[')) {
+            const qsizetype close = line.indexOf(']');
+            if (close < 0) return AtLine(text, start, "opens a section name with [ but has no ]");
+            for (qsizetype k = close + 1; k < line.size(); ++k)
+                if (!IsBlank(line[k])) return AtLine(text, start, "has text after the section name");
+            continue;
+        }
+        if (!hasEquals) return AtLine(text, start, "is not a setting");
+    }
+    return {};
+}
+
 CSettingsProfileStore::CSettingsProfileStore()
-    : settings_(std::make_unique<QSettings>(QStringLiteral("Altemir"), QStringLiteral("Corvana5"))) {}
+    : settings_(std::make_unique<QSettings>(QStringLiteral("Altemir"), QStringLiteral("Corvana5"))) {
+    CheckFormat();
+}
 
 CSettingsProfileStore::CSettingsProfileStore(const QString& iniFile)
-    : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+    : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {
+    CheckFormat();
+}
 
 CSettingsProfileStore::~CSettingsProfileStore() {
     std::lock_guard lock(mutex_);
-    settings_->sync();
+    if (formatProblem_.isEmpty()) settings_->sync();
+}
+
+void CSettingsProfileStore::CheckFormat() {
+    // QSettings reads the file on first use; a format error is known only after that.
+    settings_->childGroups();
+    QByteArray text;
+    const QString path = settings_->fileName();
+    if (QFileInfo(path).isFile()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) text = file.readAll();
+    }
+    formatProblem_ = FindFormatProblem(text);
+    if (formatProblem_.isEmpty() && settings_->status() == QSettings::FormatError)
+        formatProblem_ = QStringLiteral("it is not in the INI format");
+}
+
+QString CSettingsProfileStore::FormatProblem() const {
+    std::lock_guard lock(mutex_);
+    return formatProblem_;
 }
 
 QString CSettingsProfileStore::GroupOf(const QString& section) {
@@ -93,6 +182,7 @@ int32_t CSettingsProfileStore::GetProfileNumber(const QString& section, const QS
 
 bool CSettingsProfileStore::WriteProfileNumber(const QString& section, const QString& entry, int32_t value) {
     std::lock_guard lock(mutex_);
+    if (!formatProblem_.isEmpty()) return false;
     settings_->setValue(KeyOf(section, entry), value);
     return Commit();
 }
@@ -109,6 +199,7 @@ QString CSettingsProfileStore::GetProfileText(const QString& section, const QStr
 
 bool CSettingsProfileStore::WriteProfileText(const QString& section, const QString& entry, const QString& value) {
     std::lock_guard lock(mutex_);
+    if (!formatProblem_.isEmpty()) return false;
     settings_->setValue(KeyOf(section, entry), value);
     return Commit();
 }
@@ -126,6 +217,7 @@ bool CSettingsProfileStore::DeleteSection(const QString& section) {
     const QString group = GroupOf(section);
     if (group.isEmpty()) return false;  // never the whole store
     std::lock_guard lock(mutex_);
+    if (!formatProblem_.isEmpty()) return false;
     settings_->remove(group);
     return Commit();
 }
@@ -142,7 +234,8 @@ bool CSettingsProfileStore::EndBatch() {
 }
 
 bool CSettingsProfileStore::Commit() {
-    if (batchDepth_ > 0) return true;  // committed at the end of the batch
+    if (!formatProblem_.isEmpty()) return false;  // never written
+    if (batchDepth_ > 0) return true;             // committed at the end of the batch
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }

@@ -1,8 +1,10 @@
 #include "platform/ProfileStore.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -83,6 +85,76 @@ TEST_F(ProfileStoreTest, GarbageFileReadsAsEmpty) {
     EXPECT_EQ(store.GetProfileNumber("Setups\\A\\B", "Color", 255), 255);
 }
 
+TEST_F(ProfileStoreTest, AFileThatCannotBeReadWholeNamesItsFirstBadLine) {
+    struct Row {
+        const char* name;
+        QByteArray text;
+        const char* problem;  // empty: the file reads whole
+    };
+    const Row rows[] = {
+        {"empty", "", ""},
+        {"blank lines and comments", "\n; a comment\n\n[GUI]\nShowAsUTC=1 ; trailing comment\n", ""},
+        {"windows line ends", "[GUI]\r\nShowAsUTC=1\r\n", ""},
+        {"blanks around", "  [GUI]  \n\t ShowAsUTC = 1\n", ""},
+        {"a value continued on the next line", "[GUI]\nText=a\\\nb\nShowAsUTC=1\n", ""},
+        {"a quoted value", "[S]\n1=\"A:B:C,x; y\\\"z\"\n", ""},
+        {"escaped names", "[Setups]\nCam%252F1\\Motion%20Detection\\TriggerFrames=3\n", ""},
+        {"garbage bytes", QByteArray("\x01\xff\xfe garbage\x80\n\x02\n", 14), "line 1 is not a setting"},
+        {"one bad line among good ones", "[GUI]\nShowAsUTC=1\nthis is not a setting\nX=2\n", "line 3 is not a setting"},
+        {"a hash comment", "# settings\n[GUI]\nShowAsUTC=1\n", "line 1 is not a setting"},
+        {"a quote left open", "[S]\nA=\"open\nB=2\n", "line 2 opens a quote that is not closed on that line"},
+        {"text after a section", "[GUI] extra\nShowAsUTC=1\n", "line 1 has text after the section name"},
+        {"a section without ]", "\n[GUI\nShowAsUTC=1\n", "line 2 opens a section name with [ but has no ]"},
+        {"a NUL byte", QByteArray("[GUI]\nA=1\0\n", 11), "line 2 holds a NUL byte"},
+        {"a byte-order mark", "\xEF\xBB\xBF[GUI]\nShowAsUTC=1\n", "it starts with a byte-order mark"},
+        {"counting lone carriage returns", "[GUI]\rA=1\rB\r", "line 3 is not a setting"},
+    };
+    for (const Row& row : rows) {
+        QFile file(File());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(row.text);
+        file.close();
+        const CSettingsProfileStore store(File());
+        EXPECT_EQ(store.FormatProblem(), row.problem) << row.name;
+    }
+}
+
+TEST_F(ProfileStoreTest, AFileThatCannotBeReadWholeIsNeverWritten) {
+    const QByteArray text = "[GUI]\nShowAsUTC=1\nthis is not a setting\n";
+    QFile file(File());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.flush();
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-1);
+    ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    file.close();
+    {
+        CSettingsProfileStore store(File());
+        ASSERT_NE(store.FormatProblem(), "");
+        EXPECT_EQ(store.GetProfileNumber("GUI", "ShowAsUTC", 0), 1) << "what could be read is read";
+        EXPECT_FALSE(store.WriteProfileNumber("GUI", "ShowAsUTC", 0));
+        EXPECT_FALSE(store.WriteProfileText("Setups\\A\\B", "Color", "255"));
+        EXPECT_FALSE(store.DeleteSection("GUI"));
+        store.BeginBatch();
+        EXPECT_FALSE(store.WriteProfileNumber("GUI", "X", 1));
+        EXPECT_FALSE(store.EndBatch());
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), text);
+    EXPECT_EQ(QFileInfo(File()).lastModified().toUTC(), old);
+}
+
+TEST_F(ProfileStoreTest, AValidReadOnlyFileIsRead) {
+    {
+        CSettingsProfileStore store(File());
+        store.WriteProfileNumber("GUI", "ShowAsUTC", 1);
+    }
+    ASSERT_TRUE(QFile::setPermissions(File(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    CSettingsProfileStore store(File());
+    EXPECT_EQ(store.FormatProblem(), "");
+    EXPECT_EQ(store.GetProfileNumber("GUI", "ShowAsUTC", 0), 1);
+}
+
 TEST_F(ProfileStoreTest, ListSubkeysNamesTheDirectChildren) {
     CSettingsProfileStore store(File());
     store.WriteProfileText("Variables\\keep", "Type", "CVarBool");
@@ -142,6 +214,7 @@ TEST_F(ProfileStoreTest, EveryCharacterButTheBackslashRoundTripsInKeyAndValueNam
         }
     }
     CSettingsProfileStore store(File());
+    EXPECT_EQ(store.FormatProblem(), "") << "the store reads whatever it wrote";
     QStringList stored;
     for (const Row& row : rows) {
         const QString section = "Variables\\" + row.text;

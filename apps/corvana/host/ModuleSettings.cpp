@@ -103,6 +103,13 @@ bool ResolveSettingAssignment(const SettingTable& table, SettingAssignment* assi
     return true;
 }
 
+bool CheckSettingsFile(const platform::CSettingsProfileStore& profile, QString* error) {
+    const QString problem = profile.FormatProblem();
+    if (problem.isEmpty()) return true;
+    *error = QStringLiteral("Cannot read the settings '%1': %2").arg(profile.FileName(), problem);
+    return false;
+}
+
 bool WriteModuleSettings(platform::CProfileStore& profile, const QString& workspace,
                          const std::vector<SettingAssignment>& assignments, QString* error) {
     const QString section = ModuleSettingsSection(workspace);

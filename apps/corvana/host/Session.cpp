@@ -140,7 +140,7 @@ bool Session::Prepare(QString* error) {
     auto profile = options_.settingsFile.isEmpty()
                        ? std::make_unique<platform::CSettingsProfileStore>()
                        : std::make_unique<platform::CSettingsProfileStore>(options_.settingsFile);
-    if (!WriteSettings(*profile, error)) return false;
+    if (!CheckSettingsFile(*profile, error) || !WriteSettings(*profile, error)) return false;
     WarnAboutGrayLevels(*profile);
     if (!options_.logFile.isEmpty() && !log_.Open(options_.logFile, error)) return false;
 

@@ -4,6 +4,7 @@
 // name. Only the backslash between key names nests; every other character of a key or value
 // name, "/" included, is kept. Numbers are 32-bit; texts are UTF-16.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -53,6 +54,10 @@ private:
 // organization "Altemir", application "Corvana5"; the other takes an explicit INI file, so
 // tests never touch the user's settings. A missing or unreadable file reads as empty. Every
 // write outside a batch is committed to the file before it returns.
+//
+// A file that cannot be read whole (FormatProblem() is not empty) is never written: QSettings
+// would rewrite it without the lines it could not read. Reads give what could be read; every
+// write, DeleteSection and EndBatch fail, and the file keeps its bytes.
 class CSettingsProfileStore final : public CProfileStore {
 public:
     CSettingsProfileStore();
@@ -70,16 +75,32 @@ public:
 
     QString FileName() const;
 
+    // Empty when the file was read whole, is missing or cannot be opened; otherwise why it
+    // cannot be read as settings ("line 3 is not a setting").
+    QString FormatProblem() const;
+
+    // The first place in INI text that QSettings would not read whole, as a phrase such as
+    // "line 3 is not a setting"; empty when there is none. Lines are split as QSettings splits
+    // them: a backslash escapes the next character (a line break too), a line break inside
+    // double quotes does not end the line, and ";" outside quotes starts a comment. Found:
+    // a line that is neither blank, a comment, a [section] nor NAME=VALUE (QSettings skips it
+    // with a format error that names no line); text after a section's "]" and a quote left open
+    // across a line break (QSettings drops the one and swallows the lines after the other,
+    // without a word); a NUL byte; a byte-order mark. Whatever QSettings writes passes.
+    static QString FindFormatProblem(QByteArrayView text);
+
     // "A\B\C" -> "A/B/C": the QSettings group of a section. A "/" within a key name is stored
     // as "%2F" (and a "%" that starts "%2F" or "%25" as "%25"); other names are kept as written.
     static QString GroupOf(const QString& section);
 
 private:
     bool Commit();
+    void CheckFormat();
 
     mutable std::mutex mutex_;
     std::unique_ptr<QSettings> settings_;
     int batchDepth_ = 0;
+    QString formatProblem_;  // set once, by the constructor
 };
 
 }  // namespace platform

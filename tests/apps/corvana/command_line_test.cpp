@@ -1,10 +1,13 @@
 #include "corvana/CommandLine.h"
 #include "corvana/PluginLoader.h"
+#include "platform/ProfileStore.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -302,6 +305,95 @@ TEST(CommandLineErrorCode, ASettingThatDoesNotFitIsACommandLineError) {
         EXPECT_EQ(process.exitCode(), 2) << command;
         EXPECT_FALSE(QFile::exists(dir.filePath("s.ini"))) << command << ": nothing is written";
     }
+}
+
+// ---- The settings file, through the executable ----------------------------------------------------
+
+struct CorvanaRun {
+    int exitCode = -1;
+    QString err;
+};
+
+CorvanaRun RunCorvanaIn(const QString& folder, const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("CORVANA_DEBUG");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_CONFIG_HOME", QDir(folder).filePath("config"));
+    environment.insert("XDG_DATA_HOME", QDir(folder).filePath("data"));
+    process.setProcessEnvironment(environment);
+    process.start(CORVANA_EXE, arguments);
+    CorvanaRun run;
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit) return run;
+    run.exitCode = process.exitCode();
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QStringList ShortRun(const char* command, const QString& settings) {
+    return {command,   "--workspace", "Cam=demo:size=64x48,fps=50", "--frames", "2", "--settings",
+            settings, "--plugins",   CORVANA_PLUGINS_DIR};
+}
+
+TEST(CommandLineSettingsFile, AFileThatCannotBeReadWholeStopsTheRunAndIsLeftAsItWas) {
+    struct Row {
+        const char* name;
+        QByteArray text;
+        const char* problem;
+    };
+    const Row rows[] = {
+        {"garbage bytes", QByteArray("\x01\xff\xfe garbage\x80\n\x02\n", 14), "line 1 is not a setting"},
+        {"one bad line among good ones",
+         "[Setups]\nCam\\Motion%20Detection\\TriggerFrames=3\nlost line\nCam\\Motion%20Detection\\TriggerType=5\n",
+         "line 3 is not a setting"},
+    };
+    for (const char* command : {"run", "gui"}) {
+        for (const Row& row : rows) {
+            QTemporaryDir dir;
+            const QString settings = dir.filePath("s.ini");
+            QFile file(settings);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.text);
+            file.flush();
+            const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-1);
+            ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+            file.close();
+
+            const CorvanaRun run = RunCorvanaIn(dir.path(), ShortRun(command, settings));
+            EXPECT_EQ(run.exitCode, 1) << command << ", " << row.name << ": " << run.err.toStdString();
+            EXPECT_EQ(run.err, QStringLiteral("corvana: Cannot read the settings '%1': %2\n").arg(settings, row.problem))
+                << command << ", " << row.name;
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), row.text) << command << ", " << row.name;
+            file.close();
+            EXPECT_EQ(QFileInfo(settings).lastModified().toUTC(), old) << command << ", " << row.name;
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath("recordings"))) << command << ", " << row.name;
+        }
+    }
+}
+
+TEST(CommandLineSettingsFile, AnEmptyFileAndAFileOfTheStoresOwnAreRead) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("s.ini");
+    {
+        QFile empty(settings);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    const CorvanaRun first = RunCorvanaIn(dir.path(), ShortRun("run", settings) + QStringList{"--set", "TriggerFrames=4"});
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    {
+        // What the run and the module saved, plus a section whose name the store escapes.
+        platform::CSettingsProfileStore store(settings);
+        EXPECT_EQ(store.FormatProblem(), "");
+        EXPECT_EQ(store.GetProfileNumber("Setups\\Cam\\Motion Detection", "TriggerFrames", 0), 4);
+        EXPECT_TRUE(store.WriteProfileText("Variables\\50%2F/off; \"x\"", "Type", "CVarBool"));
+    }
+    const CorvanaRun second = RunCorvanaIn(dir.path(), ShortRun("run", settings));
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    platform::CSettingsProfileStore store(settings);
+    EXPECT_EQ(store.GetProfileNumber("Setups\\Cam\\Motion Detection", "TriggerFrames", 0), 4);
+    EXPECT_EQ(store.GetProfileText("Variables\\50%2F/off; \"x\"", "Type", ""), "CVarBool");
 }
 
 // ---- Bad input, through the executable -----------------------------------------------------------

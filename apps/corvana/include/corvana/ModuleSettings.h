@@ -16,7 +16,8 @@
 
 namespace platform {
 class CProfileStore;
-}
+class CSettingsProfileStore;
+}  // namespace platform
 
 namespace corvana {
 
@@ -40,6 +41,10 @@ bool ParseSettingAssignment(const QString& text, SettingAssignment* assignment, 
 // Checks the assignment's name and value against `table` and sets its stored number; false with
 // a one-line `error` naming what the setting takes.
 bool ResolveSettingAssignment(const SettingTable& table, SettingAssignment* assignment, QString* error);
+
+// False, with the one-line `error` "Cannot read the settings 'FILE': line N is not a setting",
+// when the settings file could not be read whole; such a file is left as it is.
+bool CheckSettingsFile(const platform::CSettingsProfileStore& profile, QString* error);
 
 // Writes, in order, the assignments that concern `workspace` into its section, as one batch.
 // False, with `error`, when the store cannot be written.
