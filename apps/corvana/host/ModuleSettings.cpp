@@ -27,6 +27,8 @@ QString Expected(const CSettingDescription& setting) {
             .arg(setting.min)
             .arg(QString::number(setting.max, 16).toUpper());
     default:
+        if (setting.min <= std::numeric_limits<int32_t>::min() && setting.max >= std::numeric_limits<int32_t>::max())
+            return QStringLiteral("a whole number of 32 bits");
         return setting.max == std::numeric_limits<int32_t>::max()
                    ? QStringLiteral("a whole number from %1 on").arg(setting.min)
                    : QStringLiteral("a whole number from %1 to %2").arg(setting.min).arg(setting.max);

@@ -1,6 +1,7 @@
 // The module's settings through a real profile file.
 #include "SettingsTable.h"
 #include "StandInHost.h"
+#include "platform/DebugOutput.h"
 #include "script/ScriptCommandInfo.h"
 
 #include <gtest/gtest.h>
@@ -107,13 +108,95 @@ TEST(ModuleSettings, SavingNeverWritesShowAsUtc) {
     EXPECT_EQ(h.HostApp().profile.GetProfileNumber("GUI", "ShowAsUTC", -1), -1);
 }
 
-TEST(ModuleSettings, TenthsAreReadUnsigned) {
-    Harness h;
-    h.HostApp().profile.WriteProfileNumber(kSection, "MaxGrayLevel", -1);
-    h.Start();
-    EXPECT_DOUBLE_EQ(h.Module().MaxGrayLevel, 429496729.5);
-    h.Module().SaveSettings();
-    EXPECT_EQ(h.HostApp().profile.GetProfileNumber(kSection, "MaxGrayLevel", 0), -1) << "written back unchanged";
+TEST(ModuleSettings, AStoredValueOutOfRangeLoadsAsItsReplacementWithOneDiagnosticLine) {
+    struct Row {
+        const char* name;
+        const char16_t* setting;
+        QString stored;     // the text in the profile file
+        int32_t loaded;     // the stored number the module then holds (tenths for a percent)
+        bool diagnostic;    // one line names the section, the setting, the stored value and the one used
+    };
+    const Row rows[] = {
+        {"no trigger frames", u"TriggerFrames", "0", 1, true},
+        {"negative trigger frames", u"TriggerFrames", "-3", 1, true},
+        {"many trigger frames", u"TriggerFrames", "25", 25, false},
+        {"a number with blanks", u"TriggerFrames", " 7 ", 7, false},
+        {"not a number", u"TriggerFrames", "abc", 1, true},
+        {"beyond 32 bits", u"TriggerFrames", "4294967296", 1, true},
+        {"an unknown measure", u"MotionDetectionMode", "42", 0, true},
+        {"a measure only the profile selects", u"MotionDetectionMode", "3", 3, false},
+        {"an unknown edge direction", u"SolbelMode", "99", 0, true},
+        {"both edge directions", u"SolbelMode", "2", 2, false},
+        {"an unknown relation", u"MonitorGrayType", "2", 0, true},
+        {"an unknown trigger never acts", u"TriggerType", "42", 0, true},
+        {"the last trigger type", u"TriggerType", "8", 8, false},
+        {"a negative width", u"Width", "-7", 0, true},
+        {"a negative height", u"Height", "-1", 0, true},
+        {"a ROI left of the frame", u"OffsetX", "-20", -20, false},
+        {"a ROI above the frame", u"OffsetY", "-2147483648", INT32_MIN, false},
+        {"a percent above 100", u"MaxGrayLevel", "1001", 500, true},
+        {"100 percent", u"MaxGrayLevel", "1000", 1000, false},
+        {"a percent with the top bit set", u"MaxGrayLevel", "4294967295", 500, true},
+        {"a negative percent", u"AbsDiffThreshold", "-1", 300, true},
+        {"0 percent", u"MinGrayLevel", "0", 0, false},
+        {"an adaptive threshold above 100 percent", u"AdaptureThreshold", "5000", 300, true},
+        {"any non-zero number is true", u"Broadcast", "2", 1, false},
+        {"a boolean that is not a number", u"SourceFromCamera", "yes", 1, true},
+        {"a colour with a high byte", u"Color", "4278190335", static_cast<int32_t>(0xFF0000FFu), false},
+        {"a colour that is not a number", u"Color", "red", 255, true},
+    };
+    for (const Row& row : rows) {
+        const QString setting = QString::fromUtf16(row.setting);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("profile.ini");
+        {
+            platform::CSettingsProfileStore store(ini);
+            ASSERT_TRUE(store.WriteProfileText(kSection, setting, row.stored)) << row.name;
+        }
+        platform::ScopedDebugCapture capture;
+        Harness h({"Camera 1"}, ini);
+        h.Start();
+        const CSettingRow* tableRow = FindSetting(row.setting);
+        ASSERT_NE(tableRow, nullptr) << row.name;
+        EXPECT_EQ(StoredSetting(h.Module(), *tableRow), row.loaded) << row.name;
+        const QStringList lines = capture.Lines().filter(kSection);
+        if (!row.diagnostic) {
+            EXPECT_TRUE(lines.isEmpty()) << row.name << ": " << lines.join(" | ").toStdString();
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1) << row.name << ": " << lines.join(" | ").toStdString();
+        EXPECT_TRUE(lines[0].contains(setting)) << row.name << ": " << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(row.stored.trimmed())) << row.name << ": " << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" %1 instead").arg(row.loaded)))
+            << row.name << ": " << lines[0].toStdString();
+    }
+}
+
+TEST(ModuleSettings, AValueOutOfRangeIsNotSavedBack) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("profile.ini");
+    {
+        platform::CSettingsProfileStore store(ini);
+        store.WriteProfileNumber(kSection, "TriggerFrames", 0);
+        store.WriteProfileNumber(kSection, "MaxGrayLevel", -1);
+        store.WriteProfileNumber(kSection, "Width", -7);
+        store.WriteProfileText(kSection, "SolbelMode", "abc");
+    }
+    {
+        Harness h({"Camera 1"}, ini);
+        h.Start();
+        h.Module().Width = 64;  // what the user sets is saved
+        h.Module().SaveSettings();
+    }
+    platform::CSettingsProfileStore store(ini);
+    EXPECT_EQ(store.GetProfileNumber(kSection, "TriggerFrames", -1), 1);
+    EXPECT_EQ(store.GetProfileNumber(kSection, "MaxGrayLevel", -1), 500);
+    EXPECT_EQ(store.GetProfileNumber(kSection, "Width", -1), 64);
+    EXPECT_EQ(store.GetProfileNumber(kSection, "SolbelMode", -1), 0);
+    platform::ScopedDebugCapture capture;
+    Harness again({"Camera 1"}, ini);
+    again.Start();
+    EXPECT_TRUE(capture.Lines().filter(kSection).isEmpty()) << capture.Lines().join(" | ").toStdString();
 }
 
 TEST(ModuleSettings, WorkspacesKeepSeparateSections) {

@@ -279,6 +279,7 @@ TEST(CommandLineParse, SettingsAreStoredAsTheModuleStoresThem) {
         {"Color=0xFF00", "", "Color", 0xFF00},
         {"Color=65280", "", "Color", 0xFF00},
         {"Cam.A.Width=64", "Cam.A", "Width", 64},
+        {"OffsetX=-20", "", "OffsetX", -20},
     };
     for (const SettingRow& row : rows) {
         SettingAssignment assignment;
