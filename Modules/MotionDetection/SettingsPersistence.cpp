@@ -52,7 +52,8 @@ int32_t LoadStoredSetting(platform::CProfileStore& profile, const QString& secti
     }
     const int32_t used = row.replacement;
     platform::OutputDebugLine(QStringLiteral("%1: stored %2 %3; using %4%5 instead")
-                                  .arg(section, entry, problem, used == absent ? QStringLiteral("the default ") : QString(),
+                                  .arg(section, entry, problem,
+                                       used == absent ? QStringLiteral("the default ") : QString(),
                                        QString::number(used)));
     return used;
 }
@@ -68,7 +69,8 @@ void CMotionDetectionModule::LoadSettings() {
     platform::CProfileStore& profile = *host->GetProfile();
     const QString section = SettingsSection();
     // A stored value out of range loads as its replacement, which the next save writes.
-    for (const CSettingRow& row : SettingsTable()) ApplyStoredSetting(*this, row, LoadStoredSetting(profile, section, row));
+    for (const CSettingRow& row : SettingsTable())
+        ApplyStoredSetting(*this, row, LoadStoredSetting(profile, section, row));
     ShowAsUTC = profile.GetProfileNumber(QStringLiteral("GUI"), QStringLiteral("ShowAsUTC"), 0) != 0;
 
     SetImageSource(SourceFromCamera);

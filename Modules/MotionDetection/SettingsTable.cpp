@@ -31,7 +31,8 @@ const CSettingRow kSettings[] = {
      Z_MOTION_MEAN_GRAY},
     {{u"MinGrayLevel", SETTING_PERCENT, 0, 100, 0}, &M::MinGrayLevel, 0},
     {{u"MaxGrayLevel", SETTING_PERCENT, 0, 100, 500}, &M::MaxGrayLevel, 500},
-    {{u"SolbelMode", SETTING_INTEGER, Z_SOBEL_VERTICAL, Z_SOBEL_BOTH, Z_SOBEL_VERTICAL}, &M::SolbelMode,
+    {{u"SolbelMode", SETTING_INTEGER, Z_SOBEL_VERTICAL, Z_SOBEL_BOTH, Z_SOBEL_VERTICAL},
+     &M::SolbelMode,
      Z_SOBEL_VERTICAL},
     {{u"RefByPrevious", SETTING_BOOL, 0, 1, 0}, &M::RefByPrevious, 0},
     {{u"AbsDiffThreshold", SETTING_PERCENT, 0, 100, 300}, &M::AbsDiffThreshold, 300},
@@ -49,6 +50,8 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;  // clang 14 deduces no aggregate's arguments by itself
 
 }  // namespace
 

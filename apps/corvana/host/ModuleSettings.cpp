@@ -112,6 +112,33 @@ bool CheckSettingsFile(const platform::CSettingsProfileStore& profile, QString* 
     return false;
 }
 
+QStringList StoredSettingProblems(platform::CProfileStore& profile, const QString& workspace,
+                                  const SettingTable& table) {
+    const QString section = ModuleSettingsSection(workspace);
+    QStringList problems;
+    for (const CSettingDescription& setting : table) {
+        const QString name = Name(setting);
+        const QString text = profile.GetProfileText(section, name, QString());
+        if (text.isNull()) continue;  // not stored: the module's default
+        const int32_t stored = profile.GetProfileNumber(section, name, 0);
+        const bool number = stored != 0 || profile.GetProfileNumber(section, name, 1) == 0;
+        const int64_t scale = setting.type == SETTING_PERCENT ? 10 : 1;
+        const bool anyNumber = setting.type == SETTING_BOOL || setting.type == SETTING_COLOUR;
+        QString shown = text.trimmed().left(40);
+        for (QChar& c : shown)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
+        if (!number)
+            problems << QStringLiteral("workspace '%1': the stored %2 '%3' is not a number and is not used")
+                            .arg(workspace, name, shown);
+        else if (!anyNumber && (stored < setting.min * scale || stored > setting.max * scale))
+            problems << QStringLiteral("workspace '%1': the stored %2 %3 is outside %4 to %5%6 and is not used")
+                            .arg(workspace, name, shown, QString::number(setting.min * scale),
+                                 QString::number(setting.max * scale),
+                                 scale == 10 ? QStringLiteral(" tenths of a percent") : QString());
+    }
+    return problems;
+}
+
 bool WriteModuleSettings(platform::CProfileStore& profile, const QString& workspace,
                          const std::vector<SettingAssignment>& assignments, QString* error) {
     const QString section = ModuleSettingsSection(workspace);

@@ -142,6 +142,11 @@ bool Session::Prepare(QString* error) {
                        : std::make_unique<platform::CSettingsProfileStore>(options_.settingsFile);
     if (!CheckSettingsFile(*profile, error) || !WriteSettings(*profile, error)) return false;
     WarnAboutGrayLevels(*profile);
+    for (const auto& library : libraries_)
+        if (notice_ && library->Name() == kMotionDetection)
+            for (const WorkspaceSpec& workspace : options_.workspaces)
+                for (const QString& line : StoredSettingProblems(*profile, workspace.name, library->Settings()))
+                    notice_(line);
     if (!options_.logFile.isEmpty() && !log_.Open(options_.logFile, error)) return false;
 
     host_ = std::make_unique<HeadlessHost>(std::move(profile), log_);

@@ -112,9 +112,9 @@ TEST(ModuleSettings, AStoredValueOutOfRangeLoadsAsItsReplacementWithOneDiagnosti
     struct Row {
         const char* name;
         const char16_t* setting;
-        QString stored;     // the text in the profile file
-        int32_t loaded;     // the stored number the module then holds (tenths for a percent)
-        bool diagnostic;    // one line names the section, the setting, the stored value and the one used
+        QString stored;   // the text in the profile file
+        int32_t loaded;   // the stored number the module then holds (tenths for a percent)
+        bool diagnostic;  // one line names the section, the setting, the stored value and the one used
     };
     const Row rows[] = {
         {"no trigger frames", u"TriggerFrames", "0", 1, true},

@@ -333,7 +333,7 @@ CorvanaRun RunCorvanaIn(const QString& folder, const QStringList& arguments) {
 }
 
 QStringList ShortRun(const char* command, const QString& settings) {
-    return {command,   "--workspace", "Cam=demo:size=64x48,fps=50", "--frames", "2", "--settings",
+    return {command,  "--workspace", "Cam=demo:size=64x48,fps=50", "--frames", "2", "--settings",
             settings, "--plugins",   CORVANA_PLUGINS_DIR};
 }
 
@@ -363,7 +363,8 @@ TEST(CommandLineSettingsFile, AFileThatCannotBeReadWholeStopsTheRunAndIsLeftAsIt
 
             const CorvanaRun run = RunCorvanaIn(dir.path(), ShortRun(command, settings));
             EXPECT_EQ(run.exitCode, 1) << command << ", " << row.name << ": " << run.err.toStdString();
-            EXPECT_EQ(run.err, QStringLiteral("corvana: Cannot read the settings '%1': %2\n").arg(settings, row.problem))
+            EXPECT_EQ(run.err,
+                      QStringLiteral("corvana: Cannot read the settings '%1': %2\n").arg(settings, row.problem))
                 << command << ", " << row.name;
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), row.text) << command << ", " << row.name;
@@ -381,7 +382,8 @@ TEST(CommandLineSettingsFile, AnEmptyFileAndAFileOfTheStoresOwnAreRead) {
         QFile empty(settings);
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     }
-    const CorvanaRun first = RunCorvanaIn(dir.path(), ShortRun("run", settings) + QStringList{"--set", "TriggerFrames=4"});
+    const CorvanaRun first =
+        RunCorvanaIn(dir.path(), ShortRun("run", settings) + QStringList{"--set", "TriggerFrames=4"});
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     {
         // What the run and the module saved, plus a section whose name the store escapes.
@@ -395,6 +397,35 @@ TEST(CommandLineSettingsFile, AnEmptyFileAndAFileOfTheStoresOwnAreRead) {
     platform::CSettingsProfileStore store(settings);
     EXPECT_EQ(store.GetProfileNumber("Setups\\Cam\\Motion Detection", "TriggerFrames", 0), 4);
     EXPECT_EQ(store.GetProfileText("Variables\\50%2F/off; \"x\"", "Type", ""), "CVarBool");
+}
+
+TEST(CommandLineSettingsFile, StoredValuesTheModuleDoesNotTakeAreNamedAndReplaced) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("s.ini");
+    const QString section = "Setups\\Cam\\Motion Detection";
+    {
+        platform::CSettingsProfileStore store(settings);
+        store.WriteProfileNumber(section, "TriggerFrames", 0);
+        store.WriteProfileNumber(section, "MaxGrayLevel", -1);
+        store.WriteProfileText(section, "SolbelMode", "both");
+        store.WriteProfileNumber(section, "Broadcast", 2);  // any number is a boolean
+        store.WriteProfileNumber(section, "OffsetX", -5);   // a ROI may start left of the frame
+        store.WriteProfileNumber(section, "TriggerType", 0);
+    }
+    const CorvanaRun run = RunCorvanaIn(dir.path(), ShortRun("run", settings));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList expected{
+        "corvana: workspace 'Cam': the stored TriggerFrames 0 is outside 1 to 2147483647 and is not used",
+        "corvana: workspace 'Cam': the stored MaxGrayLevel -1 is outside 0 to 1000 tenths of a percent and "
+        "is not used",
+        "corvana: workspace 'Cam': the stored SolbelMode 'both' is not a number and is not used",
+    };
+    EXPECT_EQ(run.err.split('\n', Qt::SkipEmptyParts), expected);
+    platform::CSettingsProfileStore store(settings);
+    EXPECT_EQ(store.GetProfileNumber(section, "TriggerFrames", -1), 1);
+    EXPECT_EQ(store.GetProfileNumber(section, "MaxGrayLevel", -1), 500);
+    EXPECT_EQ(store.GetProfileNumber(section, "SolbelMode", -1), 0);
+    EXPECT_EQ(store.GetProfileNumber(section, "Broadcast", -1), 1);
 }
 
 // ---- Bad input, through the executable -----------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "module/SettingDescription.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,13 @@ bool ResolveSettingAssignment(const SettingTable& table, SettingAssignment* assi
 // False, with the one-line `error` "Cannot read the settings 'FILE': line N is not a setting",
 // when the settings file could not be read whole; such a file is left as it is.
 bool CheckSettingsFile(const platform::CSettingsProfileStore& profile, QString* error);
+
+// One line per stored setting of `workspace` that the module will not take as stored: a number
+// outside the setting's range (a percent's in tenths; booleans and colours take any number) or a
+// value that is not a 32-bit number. The module loads another value in its place, with a
+// diagnostic line of its own; these lines say so where the user sees them.
+QStringList StoredSettingProblems(platform::CProfileStore& profile, const QString& workspace,
+                                  const SettingTable& table);
 
 // Writes, in order, the assignments that concern `workspace` into its section, as one batch.
 // False, with `error`, when the store cannot be written.
