@@ -2,10 +2,12 @@
 
 #include "MotionDetectionModule.h"
 #include "RawImageManager.h"
+#include "host/Workspace.h"
 #include "platform/DebugOutput.h"
 #include "zorvex/ZImage.h"
 #include "zorvex/ZMotionDetection.h"
 
+#include <array>
 #include <utility>
 
 CDetectionWorker::CDetectionWorker(CMotionDetectionModule* module, ZMotionDetection& detector)
@@ -111,6 +113,14 @@ void CDetectionWorker::MeasureFrame() {
     // is cleared. The hand-over made GrayImage from this frame.
     const ZImage* frame = CurrentImage;
 
+    // The rectangle the library measures: the ROI clipped to the frame (the whole frame when the
+    // ROI has no width or height). Empty for a frame with pixels: the ROI misses the frame.
+    int32_t x, y, w, h;
+    Detector.GetRoi(x, y, w, h);
+    const ZRect roi = ZClipRoi(x, y, w, h, frame->GetImageWidth(), frame->GetImageHeight());
+    const bool hasPixels = frame->GetImageWidth() > 0 && frame->GetImageHeight() > 0;
+    frameIdleReasons_ = roi.Empty() && hasPixels ? uint32_t{MODULE_IDLE_ROI_OUTSIDE_FRAME} : 0u;
+
     double value = 0.0;
     double level = 0.0;
     bool measured = false;
@@ -124,15 +134,51 @@ void CDetectionWorker::MeasureFrame() {
     }
     case Z_MOTION_EDGE: measured = RunEdge(GrayImage, value); break;
     case Z_MOTION_ADAPTIVE_EDGE: measured = RunAdaptiveEdge(GrayImage, value); break;
-    default: return;
+    default: break;
     }
+    PublishIdleReasons(frameIdleReasons_, frame, x, y, w, h);
     if (!measured) return;
 
-    // The rectangle the library measured: the ROI clipped to the frame (the whole frame when the
-    // ROI has no width or height).
-    int32_t x, y, w, h;
-    Detector.GetRoi(x, y, w, h);
-    const ZRect roi = ZClipRoi(x, y, w, h, frame->GetImageWidth(), frame->GetImageHeight());
     const int32_t maxGray = static_cast<int32_t>((uint32_t{1} << frame->GetImageBitDepthReal()) - 1);
     module_->EvaluateFrame(roi.x, roi.y, roi.w, roi.h, maxGray, value, level);
+}
+
+void CDetectionWorker::PublishIdleReasons(uint32_t reasons, const ZImage* frame, int32_t x, int32_t y, int32_t w,
+                                          int32_t h) {
+    const uint32_t before = idleReasons_.load(std::memory_order_relaxed);
+    uint32_t appeared = reasons & ~before;
+    if ((reasons & before & MODULE_IDLE_ROI_OUTSIDE_FRAME) != 0) {
+        // Still outside, but another ROI or frame size than the one reported: worth a new line.
+        const std::array<int64_t, 6> now{x, y, w, h, frame->GetImageWidth(), frame->GetImageHeight()};
+        if (now != reportedRoi_) appeared |= MODULE_IDLE_ROI_OUTSIDE_FRAME;
+    }
+    if (reasons != before) idleReasons_.store(reasons, std::memory_order_relaxed);
+    if (appeared == 0) return;  // the usual case: nothing to say
+    CWorkspace* workspace = module_->GetWorkspace();
+    const QString prefix = QStringLiteral("Motion Detection: workspace '%1': ")
+                               .arg(workspace != nullptr ? workspace->GetName() : QString());
+    const QString frameSize = QStringLiteral("%1 x %2").arg(frame->GetImageWidth()).arg(frame->GetImageHeight());
+    if ((appeared & MODULE_IDLE_ROI_OUTSIDE_FRAME) != 0) {
+        reportedRoi_ = {x, y, w, h, frame->GetImageWidth(), frame->GetImageHeight()};
+        platform::OutputDebugLine(
+            prefix +
+            QStringLiteral("the region of interest (%1, %2, %3 x %4) lies outside the %5 frame: nothing is "
+                           "measured")
+                .arg(QString::number(x), QString::number(y), QString::number(w), QString::number(h), frameSize));
+    }
+    if ((appeared & MODULE_IDLE_NO_REFERENCE) != 0)
+        platform::OutputDebugLine(prefix + QStringLiteral("no reference image is stored: the absolute difference "
+                                                          "against it measures nothing until one is captured"));
+    if ((appeared & MODULE_IDLE_REFERENCE_MISMATCH) != 0) {
+        const ZImage* reference = module_->ReferenceImage != nullptr ? module_->ReferenceImage->GetImage() : nullptr;
+        const QString stored = reference == nullptr ? QString()
+                                                    : QStringLiteral(" (%1 x %2, %3-bit)")
+                                                          .arg(QString::number(reference->GetImageWidth()),
+                                                               QString::number(reference->GetImageHeight()),
+                                                               QString::number(reference->GetImageBitDepthReal()));
+        platform::OutputDebugLine(
+            prefix + QStringLiteral("the reference image%1 does not match the frames (%2, %3-bit): the absolute "
+                                    "difference against it measures nothing until one is captured")
+                         .arg(stored, frameSize, QString::number(frame->GetImageBitDepthReal())));
+    }
 }

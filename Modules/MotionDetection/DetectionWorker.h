@@ -7,6 +7,7 @@
 // and calls the module's EvaluateFrame. The display item draws the frame the worker holds, under
 // the same lock (LockFrame).
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -38,6 +39,10 @@ public:
     bool CopyCurrentImage(ZImage* out);
     // Frames measured since construction.
     uint64_t MeasuredFrames() const { return measuredFrames_.load(); }
+    // Why the last frame measured nothing that the user can mend (CModuleIdleReason bits): no
+    // usable reference image, an ROI that misses the frame. Each reason that appears is written
+    // once as a diagnostic line, and again only after it has gone and come back.
+    uint32_t IdleReasons() const { return idleReasons_.load(std::memory_order_relaxed); }
     // True while the worker measures a frame.
     bool IsWorkerBusy();
     // Runs `work` under the lock once the worker is idle: nothing is measured meanwhile (used to
@@ -60,6 +65,8 @@ private:
     bool RunEdge(const ZImage* gray, double& value);
     bool RunAdaptiveEdge(const ZImage* gray, double& value);
     bool PaintsOverlay() const;
+    // Stores the reasons found for this frame and writes a line for each new one.
+    void PublishIdleReasons(uint32_t reasons, const ZImage* frame, int32_t x, int32_t y, int32_t w, int32_t h);
     void PaintOverlay();
 
     CMotionDetectionModule* module_;
@@ -81,4 +88,7 @@ private:
     std::thread WorkerThread;
     std::atomic<uint64_t> measuredFrames_{0};
     std::atomic<bool> overlayShown_{false};
+    uint32_t frameIdleReasons_ = 0;         // found while measuring the current frame (worker thread)
+    std::array<int64_t, 6> reportedRoi_{};  // the ROI and frame size last reported as missing the frame
+    std::atomic<uint32_t> idleReasons_{0};
 };

@@ -24,7 +24,12 @@ bool CDetectionWorker::RunAbsDiff(ZImage* gray, double& value, double& level, bo
         return true;
     }
     CRawImageManager* reference = module_->ReferenceImage;
-    if (reference == nullptr || !reference->captured || !reference->MatchesImage(gray)) return false;
+    if (reference == nullptr || !reference->captured) return false;  // a capture is pending
+    if (!reference->MatchesImage(gray)) {
+        const bool stored = reference->GetImage() != nullptr && reference->GetImage()->GetRedChannel() != nullptr;
+        frameIdleReasons_ |= stored ? MODULE_IDLE_REFERENCE_MISMATCH : MODULE_IDLE_NO_REFERENCE;
+        return false;
+    }
     return Detector.AbsDiffDetect(gray, reference->GetImage(), value, level);
 }
 

@@ -65,5 +65,6 @@ bool CMotionDetectionModule::QueryActivity(CModuleActivity& activity) const {
     activity.acceptsCommands = CommandsEnabled;
     activity.processing = DetectOn;
     activity.processedFrames = Display != nullptr ? Display->MeasuredFrames() : 0;
+    activity.idleReasons = Display != nullptr ? Display->IdleReasons() : 0;
     return true;
 }

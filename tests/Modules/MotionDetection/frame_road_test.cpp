@@ -284,3 +284,68 @@ TEST_F(FrameRoadTest, TheWorkerReportsWhatAHostCallThrewAndTakesTheNextFrame) {
     EXPECT_EQ(m().Display->MeasuredFrames(), 2u);
     EXPECT_EQ(ws().starts, 1) << "the worker goes on";
 }
+
+namespace {
+
+// The diagnostic lines that contain `part`.
+int LinesWith(const platform::ScopedDebugCapture& capture, const QString& part) {
+    return static_cast<int>(capture.Lines().filter(part).size());
+}
+
+uint32_t IdleReasons(const CModule& module) {
+    CModuleActivity activity;
+    return module.QueryActivity(activity) ? activity.idleReasons : 0;
+}
+
+}  // namespace
+
+TEST_F(FrameRoadTest, AMissingOrMismatchedReferenceIsSaidOnceAndReportedToTheHost) {
+    platform::ScopedDebugCapture capture;
+    m().MotionDetectionMode = Z_MOTION_ABS_DIFF;
+    m().RefByPrevious = false;
+    h_.DetectOn();
+    Frame frame(MakeFrame(32, 24, 77));
+    for (int i = 0; i < 5; ++i) h_.FireAndMeasure(frame.get());
+    EXPECT_EQ(LinesWith(capture, "Motion Detection: workspace 'Camera 1': no reference image is stored"), 1)
+        << capture.Lines().join('\n').toStdString();
+    EXPECT_EQ(IdleReasons(m()), MODULE_IDLE_NO_REFERENCE);
+
+    m().ReferenceImage->captured = false;
+    h_.FireAndMeasure(frame.get());  // captured, then measured against itself
+    EXPECT_EQ(IdleReasons(m()), 0u);
+    Frame smaller(MakeFrame(16, 12, 77));
+    for (int i = 0; i < 5; ++i) h_.FireAndMeasure(smaller.get());
+    EXPECT_EQ(LinesWith(capture, "the reference image (32 x 24, 8-bit) does not match the frames (16 x 12, 8-bit)"), 1)
+        << capture.Lines().join('\n').toStdString();
+    EXPECT_EQ(IdleReasons(m()), MODULE_IDLE_REFERENCE_MISMATCH);
+    EXPECT_EQ(LinesWith(capture, "no reference image is stored"), 1);
+}
+
+TEST_F(FrameRoadTest, AnRoiOutsideTheFrameIsSaidOnceAndAgainOnlyWhenItChanges) {
+    platform::ScopedDebugCapture capture;
+    m().MotionDetectionMode = Z_MOTION_MEAN_GRAY;
+    h_.DetectOn();
+    const QString outside = "Motion Detection: workspace 'Camera 1': the region of interest";
+    m().Display->Detector.SetRoi(40, 30, 10, 10);
+    Frame frame(MakeFrame(32, 24, 50));
+    for (int i = 0; i < 5; ++i) h_.FireAndMeasure(frame.get());
+    EXPECT_EQ(LinesWith(capture, outside), 1) << capture.Lines().join('\n').toStdString();
+    EXPECT_TRUE(capture.Lines().contains(outside + " (40, 30, 10 x 10) lies outside the 32 x 24 frame: nothing is "
+                                                   "measured"))
+        << capture.Lines().join('\n').toStdString();
+    EXPECT_EQ(IdleReasons(m()), MODULE_IDLE_ROI_OUTSIDE_FRAME);
+    EXPECT_EQ(m().Display->MeasuredFrames(), 5u) << "the frames still reach the worker";
+
+    m().Display->Detector.SetRoi(4, 4, 10, 10);
+    h_.FireAndMeasure(frame.get());
+    EXPECT_EQ(IdleReasons(m()), 0u);
+    m().Display->Detector.SetRoi(40, 30, 10, 10);  // out again: said again
+    h_.FireAndMeasure(frame.get());
+    m().Display->Detector.SetRoi(-20, 0, 10, 10);  // another ROI that misses: said for it
+    h_.FireAndMeasure(frame.get());
+    h_.FireAndMeasure(frame.get());
+    EXPECT_EQ(LinesWith(capture, outside), 3) << capture.Lines().join('\n').toStdString();
+    Frame larger(MakeFrame(64, 48, 50));  // the ROI (-20, 0) still misses the larger frame
+    h_.FireAndMeasure(larger.get());
+    EXPECT_EQ(LinesWith(capture, outside), 4) << "another frame size: said for it";
+}

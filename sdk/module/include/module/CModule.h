@@ -34,6 +34,15 @@ struct CModuleActivity {
     bool acceptsCommands = true;   // the module takes commands now (false while it is starting)
     bool processing = false;       // the module processes the frames it is given (detection is on)
     uint64_t processedFrames = 0;  // frames the module has finished processing since it was created
+    uint32_t idleReasons = 0;      // why its last frame yielded no result: CModuleIdleReason bits, 0 for none
+};
+
+// Why a module that processes frames got no result from them (CModuleActivity::idleReasons), for a
+// host that tells the user. Each bit holds as of the module's last processed frame.
+enum CModuleIdleReason : uint32_t {
+    MODULE_IDLE_NO_REFERENCE = 1u << 0,        // it compares with a reference image and none is stored
+    MODULE_IDLE_REFERENCE_MISMATCH = 1u << 1,  // the stored reference differs from the frames in size or format
+    MODULE_IDLE_ROI_OUTSIDE_FRAME = 1u << 2,   // its region of interest does not overlap the frame
 };
 
 // A binding of a script line of this module to another module's event.
