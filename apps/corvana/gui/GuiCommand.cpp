@@ -6,8 +6,6 @@
 #include "SequencePlayer.h"
 #include "corvana/HeadlessHost.h"
 #include "corvana/HostWorkspace.h"
-#include "corvana/ModuleSettings.h"
-#include "platform/ProfileStore.h"
 #include "ui/DockedDlg.h"
 
 #include <QApplication>
@@ -88,9 +86,9 @@ int RunGui(const SessionOptions& options, const GuiOptions& gui, const std::func
     for (int n = 2;
          std::any_of(live.begin(), live.end(), [&](HostWorkspace* w) { return w->GetName() == playbackName; }); ++n)
         playbackName = QStringLiteral("%1 %2").arg(kPlaybackWorkspace).arg(n);
-    const QString playbackSection = ModuleSettingsSection(playbackName);
-    const int32_t storedSource = host->GetProfile()->GetProfileNumber(playbackSection, kSourceSetting, 1);
-    host->GetProfile()->WriteProfileNumber(playbackSection, kSourceSetting, 0);
+    // For this process only: the stored setting stays as it is unless the user picks "From
+    // Camera" in the playback workspace's dialog.
+    session.OverrideModuleSetting(playbackName, kSourceSetting, 0);
     HostWorkspace* playback = host->AddWorkspace(playbackName, RecordingOptions{});
     if (!host->CreateModules(playback, error)) return 1;
     SequencePlayer player(*playback);
@@ -157,14 +155,6 @@ int RunGui(const SessionOptions& options, const GuiOptions& gui, const std::func
     });
     const bool ok = session.Run(error);
     *summary = SummaryText(session.Reports());
-    // The playback workspace's module saved its settings as it ended; its source setting goes
-    // back to what it was, as after `corvana play`.
-    {
-        auto profile = options.settingsFile.isEmpty()
-                           ? std::make_unique<platform::CSettingsProfileStore>()
-                           : std::make_unique<platform::CSettingsProfileStore>(options.settingsFile);
-        profile->WriteProfileNumber(playbackSection, kSourceSetting, storedSource);
-    }
     if (!ok) return 1;
     if (screenshotFailed) {
         *error = QStringLiteral("cannot write the screenshot '%1'").arg(gui.screenshot);

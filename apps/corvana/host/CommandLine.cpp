@@ -171,6 +171,12 @@ bool ParseSessionOptions(OptionReader& reader, bool playback, CommandLine* comma
                 return false;
             }
             session.fast = true;
+        } else if (option == QLatin1String("--capture-reference")) {
+            if (reader.HasUnusedValue()) {
+                *error = QStringLiteral("--capture-reference takes no value");
+                return false;
+            }
+            session.captureReference = true;
         } else if (option == QLatin1String("--plugins")) {
             if (!takeValue()) return false;
             session.pluginsFolder = value;
@@ -423,6 +429,7 @@ QString UsageText(CommandLine::Command topic) {
         "  corvana run [--workspace NAME=SOURCE]... [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...\n"
         "              [--frames N | --seconds S] [--record-limit-frames N | --record-limit-seconds S]\n"
         "              [--pre N --post M] [--output DIR] [--fast] [--log FILE] [--snapshots DIR]\n"
+        "              [--capture-reference]\n"
         "              [--site NAME --broker HOST[:PORT] [--site-host NAME] [--broker-user USER]\n"
         "               [--broker-password-file FILE] [--broker-tls-ca FILE]]\n");
     const QString gui = QStringLiteral(
@@ -430,7 +437,8 @@ QString UsageText(CommandLine::Command topic) {
         "              [--click CONTROL]...\n");
     const QString play = QStringLiteral(
         "  corvana play SEQUENCE [--name NAME] [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...\n"
-        "              [--frames N | --seconds S] [--fast] [--log FILE] [--snapshots DIR]\n");
+        "              [--frames N | --seconds S] [--fast] [--log FILE] [--snapshots DIR]\n"
+        "              [--capture-reference]\n");
     const QString exportUsage = QStringLiteral("  corvana export SEQUENCE OUT.mkv\n");
     const QString siteUsage = QStringLiteral(
         "  corvana site --broker HOST[:PORT] [--site NAME] [--broker-user USER] [--broker-password-file FILE]\n"
@@ -443,13 +451,16 @@ QString UsageText(CommandLine::Command topic) {
     const QString snapshots = QStringLiteral(
         "--snapshots DIR saves pictures of each workspace's dialogs, charts included, every 10 seconds of\n"
         "footage and at the end, as DIR/<workspace>-<seconds>s.png.\n");
+    const QString capture = QStringLiteral(
+        "--capture-reference presses the \"Capture\" button of each workspace's motion detection dialog\n"
+        "before the first frame: that frame becomes the reference image of the absolute difference.\n");
     const QString readme = QStringLiteral("See the README for every option.\n");
     const QString usage = QStringLiteral("usage:\n");
     const QString blank = QStringLiteral("\n");
     switch (topic) {
-    case CommandLine::Command::Run: return usage + run + blank + source + set + snapshots + readme;
+    case CommandLine::Command::Run: return usage + run + blank + source + set + snapshots + capture + readme;
     case CommandLine::Command::Gui: return usage + gui + blank + source + set + readme;
-    case CommandLine::Command::Play: return usage + play + blank + set + snapshots + readme;
+    case CommandLine::Command::Play: return usage + play + blank + set + snapshots + capture + readme;
     case CommandLine::Command::Export:
         return usage + exportUsage + blank +
                QStringLiteral("Writes the recorded SEQUENCE folder as the video file OUT.mkv.\n");
@@ -461,7 +472,7 @@ QString UsageText(CommandLine::Command topic) {
     }
     return usage + run + gui + play + exportUsage + siteUsage +
            QStringLiteral("  corvana help [run | gui | play | export | site]\n") + blank + source + set + snapshots +
-           readme;
+           capture + readme;
 }
 
 }  // namespace corvana

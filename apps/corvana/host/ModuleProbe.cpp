@@ -28,4 +28,9 @@ uint64_t ModuleProbe::MeasuredFrames() const {
     return Query(activity) ? activity.processedFrames : 0;
 }
 
+uint32_t ModuleProbe::IdleReasons() const {
+    CModuleActivity activity;
+    return Query(activity) ? activity.idleReasons : 0;
+}
+
 }  // namespace corvana

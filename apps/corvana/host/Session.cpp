@@ -6,6 +6,7 @@
 #include "zorvex/ZImage.h"
 
 #include "host/Workspace.h"
+#include "ui/ControlId.h"
 #include "ui/DockedDlg.h"
 
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -41,6 +43,8 @@ constexpr int kAlgorithmMoreId = 14520;
 constexpr int kTriggerMoreId = 14521;
 const QString kSourceSetting = QStringLiteral("SourceFromCamera");
 const QString kMotionDetection = QStringLiteral("Motion Detection");
+// The "Capture" button of the absolute difference settings (a reference image from the next frame).
+constexpr int kCaptureId = 14509;
 
 // The nearest existing folder at or above `path`, or empty when something that is not a folder
 // is in the way.
@@ -137,10 +141,13 @@ bool Session::Prepare(QString* error) {
     if (!CheckTargets(error) || !OpenSources(error) || !CheckPreTriggerMemory(error) || !LoadLibraries(error) ||
         !ResolveSettings(error))
         return false;
-    auto profile = options_.settingsFile.isEmpty()
-                       ? std::make_unique<platform::CSettingsProfileStore>()
-                       : std::make_unique<platform::CSettingsProfileStore>(options_.settingsFile);
-    if (!CheckSettingsFile(*profile, error) || !WriteSettings(*profile, error)) return false;
+    auto stored = options_.settingsFile.isEmpty()
+                      ? std::make_unique<platform::CSettingsProfileStore>()
+                      : std::make_unique<platform::CSettingsProfileStore>(options_.settingsFile);
+    if (!CheckSettingsFile(*stored, error)) return false;
+    auto profile = std::make_unique<ProfileOverlay>(std::move(stored));
+    profile_ = profile.get();
+    if (!WriteSettings(*profile, error)) return false;
     WarnAboutGrayLevels(*profile);
     for (const auto& library : libraries_)
         if (notice_ && library->Name() == kMotionDetection)
@@ -293,20 +300,16 @@ bool Session::ResolveSettings(QString* error) {
     return true;
 }
 
-bool Session::WriteSettings(platform::CProfileStore& profile, QString* error) {
-    std::vector<SettingAssignment> assignments = options_.settings;
+bool Session::WriteSettings(ProfileOverlay& profile, QString* error) {
+    const std::vector<SettingAssignment>& assignments = options_.settings;
     if (options_.playback) {
         // Playback frames reach the module through the sequence event: it listens there for this
-        // run, unless told otherwise.
+        // run, unless told otherwise. The stored setting stays as it is, whatever becomes of the run.
         for (const WorkspaceSpec& workspace : options_.workspaces) {
             const bool told = std::any_of(assignments.begin(), assignments.end(), [&](const SettingAssignment& a) {
                 return a.name == kSourceSetting && (a.workspace.isEmpty() || a.workspace == workspace.name);
             });
-            if (told) continue;
-            savedSourceSetting_.emplace_back(
-                workspace.name, profile.GetProfileNumber(ModuleSettingsSection(workspace.name), kSourceSetting, 1));
-            assignments.insert(assignments.begin(),
-                               SettingAssignment{workspace.name, kSourceSetting, QStringLiteral("0"), 0});
+            if (!told) profile.Override(ModuleSettingsSection(workspace.name), kSourceSetting, 0);
         }
     }
     for (const WorkspaceSpec& workspace : options_.workspaces)
@@ -340,6 +343,10 @@ bool Session::Run(QString* error) {
     host_->WaitUntilModulesReady();
     if (options_.detectOnStart) host_->SwitchDetectionOn();
     UnfoldDialogSections();
+    warnings_.assign(host_->Workspaces().size(), {});
+    idleSaid_.assign(host_->Workspaces().size(), 0);
+    WarnAboutSequenceSource();
+    CaptureReferences();
 
     // Workspaces added after Prepare() (a window's playback workspace) have no source of ours.
     const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
@@ -373,6 +380,7 @@ bool Session::Run(QString* error) {
         if (stopRequested_ || g_stopFromSignal)
             for (auto& runner : runners_) runner->Stop();
         ReportRecordingErrors();
+        WarnAboutIdleModules();
         TakeSnapshots(false);
         if (std::all_of(runners_.begin(), runners_.end(), [](const auto& runner) { return runner->Finished(); })) {
             loop.quit();
@@ -392,6 +400,7 @@ bool Session::Run(QString* error) {
     poll.stop();
     for (auto& runner : runners_) runner->Join();
     ReportRecordingErrors();
+    WarnAboutIdleModules();
     TakeSnapshots(true);
     if (ended_) ended_();
 
@@ -403,7 +412,7 @@ bool Session::Run(QString* error) {
         site_->Stop();
     }
     host_->Shutdown();
-    RestorePlaybackSetting();
+    profile_ = nullptr;
     host_.reset();
 
     for (const WorkspaceReport& report : reports_) {
@@ -523,15 +532,88 @@ void Session::CollectReports() {
         report.reason = runners_[i]->Reason();
         report.error = runners_[i]->Error();
         report.recordings = workspaces[i]->Recordings();
+        if (i < warnings_.size()) report.warnings = warnings_[i];
         reports_.push_back(std::move(report));
     }
 }
 
-void Session::RestorePlaybackSetting() {
-    platform::CProfileStore* profile = host_->GetProfile();
-    for (const auto& [workspace, value] : savedSourceSetting_)
-        profile->WriteProfileNumber(ModuleSettingsSection(workspace), kSourceSetting, value);
-    savedSourceSetting_.clear();
+void Session::OverrideModuleSetting(const QString& workspace, const QString& name, int32_t value) {
+    if (profile_ != nullptr) profile_->Override(ModuleSettingsSection(workspace), name, value);
+}
+
+// ---- Warnings ---------------------------------------------------------------------------------
+
+void Session::Warn(size_t workspace, const QString& text) {
+    const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
+    if (workspace >= workspaces.size()) return;
+    if (warnings_.size() < workspaces.size()) warnings_.resize(workspaces.size());
+    warnings_[workspace].push_back(text);
+    const QString name = workspaces[workspace]->GetName();
+    if (notice_) notice_(QStringLiteral("workspace '%1': warning: %2").arg(name, text));
+    log_.Write(name, QStringLiteral("warning"), {{"message", text}});
+}
+
+void Session::WarnAboutSequenceSource() {
+    if (options_.playback) return;
+    // Live frames fire "On Image Captured"; a module set to "From Sequence" listens elsewhere.
+    for (size_t i = 0; i < options_.workspaces.size(); ++i) {
+        if (profile_->GetProfileNumber(ModuleSettingsSection(options_.workspaces[i].name), kSourceSetting, 1) != 0)
+            continue;
+        Warn(i, QStringLiteral("its stored source is \"From Sequence\" (SourceFromCamera=0) but its frames come "
+                               "from a camera or file: nothing is measured (--set SourceFromCamera=1, or \"From "
+                               "Camera\" in the dialog, listens to them)"));
+    }
+}
+
+void Session::WarnAboutIdleModules() {
+    const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
+    if (idleSaid_.size() < workspaces.size()) idleSaid_.resize(workspaces.size(), 0);
+    const QString reference = QStringLiteral(
+        "absolute difference against the reference image measures nothing: %1 (--capture-reference, or the "
+        "\"Capture\" button, takes one from the frames)");
+    const std::pair<uint32_t, QString> reasons[] = {
+        {MODULE_IDLE_NO_REFERENCE, reference.arg(QStringLiteral("no reference image is stored"))},
+        {MODULE_IDLE_REFERENCE_MISMATCH,
+         reference.arg(QStringLiteral("the stored reference image differs from the frames in size or pixel format"))},
+        {MODULE_IDLE_ROI_OUTSIDE_FRAME, QStringLiteral("the region of interest lies outside the frame: nothing is "
+                                                       "measured")}};
+    for (size_t i = 0; i < workspaces.size(); ++i) {
+        uint32_t idle = 0;
+        for (CModule* module : workspaces[i]->Modules()) idle |= ModuleProbe(module).IdleReasons();
+        for (const auto& [bit, text] : reasons) {
+            if ((idle & bit) == 0 || (idleSaid_[i] & bit) != 0) continue;
+            idleSaid_[i] |= bit;
+            Warn(i, text);
+        }
+    }
+}
+
+void Session::CaptureReferences() {
+    if (!options_.captureReference) return;
+    // The "Capture" button of the absolute difference settings, a dialog nested in the docked
+    // main dialog, which numbers its own controls. A click asks the module to take the next frame
+    // as its reference image.
+    const std::vector<HostWorkspace*> workspaces = host_->Workspaces();
+    for (size_t i = 0; i < workspaces.size() && i < options_.workspaces.size(); ++i) {
+        bool pressed = false, found = false;
+        for (CDockedDlg* dialog : host_->DockedDialogs()) {
+            if (dialog->GetWorkspace() != workspaces[i] || dialog->GetDialogName() != kMotionDetection) continue;
+            std::vector<const QWidget*> dialogs{dialog};
+            for (QDialog* nested : dialog->findChildren<QDialog*>()) dialogs.push_back(nested);
+            for (const QWidget* owner : dialogs) {
+                auto* button = qobject_cast<QAbstractButton*>(ui::FindControl(owner, kCaptureId));
+                if (button == nullptr) continue;
+                found = true;
+                if (!button->isEnabled()) continue;
+                button->click();
+                pressed = true;
+            }
+        }
+        if (pressed) continue;
+        Warn(i, found ? QStringLiteral("--capture-reference: the \"Capture\" button is disabled: the absolute "
+                                       "difference compares with the previous frame (RefByPrevious=1)")
+                      : QStringLiteral("--capture-reference: no motion detection dialog with a \"Capture\" button"));
+    }
 }
 
 QString Session::ProgressLine() {
@@ -572,6 +654,7 @@ QString SummaryText(const std::vector<WorkspaceReport>& reports) {
         text += QStringLiteral("  %1 frames delivered, %2; ended: %3")
                     .arg(QString::number(report.delivered), dropped, EndReasonText(report.reason));
         text += report.error.isEmpty() ? QStringLiteral("\n") : QStringLiteral(" (%1)\n").arg(report.error);
+        for (const QString& warning : report.warnings) text += QStringLiteral("  warning: %1\n").arg(warning);
         if (report.recordings.empty()) text += QStringLiteral("  no recordings\n");
         int number = 0;
         for (const RecordingRecord& record : report.recordings) {

@@ -65,7 +65,8 @@ TEST(CommandLineParse, RunTakesEveryOptionWithItsValueAfterASpaceOrAnEqualsSign)
                                     "out",
                                     "--fast",
                                     "--log",
-                                    "log.jsonl"});
+                                    "log.jsonl",
+                                    "--capture-reference"});
     const corvana::SessionOptions& s = line.session;
     ASSERT_EQ(s.workspaces.size(), 3u);
     const corvana::DemoOptions& demo = s.workspaces[0].source.demo;
@@ -91,6 +92,8 @@ TEST(CommandLineParse, RunTakesEveryOptionWithItsValueAfterASpaceOrAnEqualsSign)
     EXPECT_EQ(s.recording.outputFolder, "out");
     EXPECT_TRUE(s.fast);
     EXPECT_EQ(s.logFile, "log.jsonl");
+    EXPECT_TRUE(s.captureReference);
+    EXPECT_FALSE(Parse({"run"}).session.captureReference);
 }
 
 TEST(CommandLineParse, RunJoinsASiteThroughABroker) {
@@ -110,7 +113,7 @@ TEST(CommandLineParse, RunJoinsASiteThroughABroker) {
 }
 
 TEST(CommandLineParse, PlayUsesTheSequenceEventAndRecordsNothing) {
-    const CommandLine line = Parse({"play", "seq-0001", "--name", "Camera 1", "--seconds", "3"});
+    const CommandLine line = Parse({"play", "seq-0001", "--name", "Camera 1", "--seconds", "3", "--capture-reference"});
     EXPECT_EQ(line.command, CommandLine::Command::Play);
     EXPECT_TRUE(line.session.playback);
     ASSERT_EQ(line.session.workspaces.size(), 1u);
@@ -119,6 +122,7 @@ TEST(CommandLineParse, PlayUsesTheSequenceEventAndRecordsNothing) {
     EXPECT_EQ(line.session.workspaces[0].source.path, "seq-0001");
     EXPECT_TRUE(line.session.recording.outputFolder.isEmpty());
     EXPECT_EQ(line.session.limits.seconds, 3.0);
+    EXPECT_TRUE(line.session.captureReference);
 
     const CommandLine exported = Parse({"export", "seq-0001", "out.mkv"});
     EXPECT_EQ(exported.command, CommandLine::Command::Export);
@@ -171,12 +175,12 @@ TEST(CommandLineUsage, EachCommandsUsageNamesOnlyThatCommand) {
          {}},
         {"run",
          Command::Run,
-         {"corvana run ", "--workspace NAME=SOURCE", "SOURCE: demo"},
+         {"corvana run ", "--workspace NAME=SOURCE", "SOURCE: demo", "--capture-reference"},
          {"corvana gui", "corvana play", "corvana export"}},
         {"gui", Command::Gui, {"corvana gui ", "--click CONTROL"}, {"corvana run", "corvana play", "corvana export"}},
         {"play",
          Command::Play,
-         {"corvana play SEQUENCE", "--name NAME"},
+         {"corvana play SEQUENCE", "--name NAME", "--capture-reference"},
          {"corvana run", "corvana gui", "corvana export"}},
         {"export",
          Command::Export,

@@ -10,10 +10,14 @@
 #include "corvana/SequenceStore.h"
 #include "platform/ProfileStore.h"
 
+#include "ui/DockedDlg.h"
+
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sys/resource.h>
 #include <cerrno>
@@ -259,9 +263,10 @@ TEST_F(HostSession, PlaybackFiresTheSequenceEventForEveryRecordedFrame) {
     // them all), so it listened to the sequence event for this run ...
     ASSERT_GE(report.dropped, 0);
     EXPECT_LT(report.dropped, kRecorded / 2);
-    // ... and listens to the camera again afterwards.
+    // ... and listens to the camera again afterwards: the setting was never stored (its default
+    // is "From Camera").
     platform::CSettingsProfileStore profile(SettingsFile());
-    EXPECT_EQ(profile.GetProfileNumber(corvana::ModuleSettingsSection("Playback"), "SourceFromCamera", -1), 1);
+    EXPECT_EQ(profile.GetProfileNumber(corvana::ModuleSettingsSection("Playback"), "SourceFromCamera", -1), -1);
 }
 
 TEST_F(HostSession, ExportWritesAVideoThatFfmpegReadsWithTheSameFrameCount) {
@@ -459,3 +464,183 @@ TEST(SessionSummary, ShowsDroppedAndLateFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A recorded sequence of `frames` frames of the small demo scene, for playback.
+void RecordSequence(const QString& folder, int frames) {
+    DemoOptions small = Demo();
+    small.width = 160;
+    small.height = 120;
+    DemoSource demo(small);
+    ASSERT_TRUE(demo.Open());
+    corvana::SequenceWriter writer;
+    ASSERT_TRUE(writer.Open(folder));
+    media_test::ImagePtr frame = media_test::NewImage();
+    for (int i = 0; i < frames; ++i) {
+        ASSERT_EQ(demo.ReadFrame(*frame), corvana::ReadStatus::Frame);
+        ASSERT_EQ(writer.AppendFrame(*frame), corvana::SaveResult::Saved);
+    }
+    writer.Close();
+}
+
+int CountContaining(const QStringList& lines, const QString& part) {
+    return static_cast<int>(lines.filter(part).size());
+}
+
+}  // namespace
+
+TEST_F(HostSession, AReferenceMeasureWithoutAReferenceIsWarnedAboutOnceInTheLogAndTheSummary) {
+    SessionOptions options = Options({{"Cam", 1}});
+    Set(options, "RefByPrevious=0");
+    Session session(options);
+    QStringList notices;
+    session.SetNoticeHandler([&notices](const QString& line) { notices << line; });
+    Prepare(session);
+    Run(session);
+
+    const QString warning =
+        "absolute difference against the reference image measures nothing: no reference image is stored";
+    EXPECT_EQ(CountContaining(notices, "workspace 'Cam': warning: " + warning), 1) << notices.join('\n').toStdString();
+    const WorkspaceReport& report = session.Reports().at(0);
+    EXPECT_EQ(report.delivered, static_cast<uint64_t>(kFrames));
+    EXPECT_TRUE(report.recordings.empty()) << "nothing was measured";
+    ASSERT_EQ(report.warnings.size(), 1u);
+    EXPECT_TRUE(report.warnings[0].startsWith(warning));
+    EXPECT_TRUE(corvana::SummaryText(session.Reports()).contains("  warning: " + warning));
+    const QList<QJsonObject> warnings = EventsNamed(ReadLog(LogFile()), "warning");
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0].value("workspace").toString(), "Cam");
+    EXPECT_TRUE(warnings[0].value("message").toString().startsWith(warning));
+}
+
+TEST_F(HostSession, CaptureReferenceStoresTheFirstFrameAsReferenceAndTheMovingObjectIsMeasured) {
+    SessionOptions options = Options({{"Cam", 1}});
+    Set(options, "RefByPrevious=0");
+    options.captureReference = true;
+    options.recording.limitFrames = 5;
+    Session session(options);
+    QStringList notices;
+    session.SetNoticeHandler([&notices](const QString& line) { notices << line; });
+    Prepare(session);
+    Run(session);
+
+    EXPECT_TRUE(QFileInfo(dir_.filePath("data/Altemir/Cam.dat")).isFile());
+    EXPECT_EQ(CountContaining(notices, "warning"), 0) << notices.join('\n').toStdString();
+    const WorkspaceReport& report = session.Reports().at(0);
+    EXPECT_TRUE(report.warnings.empty());
+    // The object that enters the ROI differs from the empty first frame: the trigger fires.
+    ASSERT_FALSE(report.recordings.empty());
+    DemoSource demo(Demo());
+    ASSERT_TRUE(demo.Open());
+    EXPECT_TRUE(Overlaps(demo, FrameAt(demo, report.recordings.front().firstMicros)));
+}
+
+TEST_F(HostSession, CaptureReferenceWithThePreviousFrameAsReferenceSaysTheButtonIsDisabled) {
+    SessionOptions options = Options({{"Cam", 1}});
+    options.captureReference = true;
+    Session session(options);
+    QStringList notices;
+    session.SetNoticeHandler([&notices](const QString& line) { notices << line; });
+    Prepare(session);
+    Run(session);
+    EXPECT_EQ(CountContaining(notices,
+                              "workspace 'Cam': warning: --capture-reference: the \"Capture\" button is "
+                              "disabled"),
+              1)
+        << notices.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath("data/Altemir/Cam.dat")));
+}
+
+TEST_F(HostSession, AnRoiOutsideTheFrameIsWarnedAboutOnce) {
+    SessionOptions options = Options({{"Cam", 1}});
+    Set(options, "OffsetX=400");  // the frames are 320 wide
+    Session session(options);
+    QStringList notices;
+    session.SetNoticeHandler([&notices](const QString& line) { notices << line; });
+    Prepare(session);
+    Run(session);
+    EXPECT_EQ(notices.filter("warning").size(), 1) << notices.join('\n').toStdString();
+    EXPECT_EQ(CountContaining(notices, "workspace 'Cam': warning: the region of interest lies outside the frame"), 1);
+    EXPECT_EQ(session.Reports().at(0).warnings.size(), 1u);
+}
+
+TEST_F(HostSession, ARunOfAWorkspaceStoredToListenToSequencesSaysItMeasuresNothing) {
+    SessionOptions options = Options({{"Live", 1}, {"Other", 2}});
+    Set(options, "Live.SourceFromCamera=0");
+    // In real time: without --fast the host does not wait for a module that never measures.
+    options.fast = false;
+    options.limits.frames = 10;
+    Session session(options);
+    QStringList notices;
+    session.SetNoticeHandler([&notices](const QString& line) { notices << line; });
+    Prepare(session);
+    Run(session);
+    const QString warning =
+        "its stored source is \"From Sequence\" (SourceFromCamera=0) but its frames come from a "
+        "camera or file: nothing is measured";
+    EXPECT_EQ(CountContaining(notices, "workspace 'Live': warning: " + warning), 1) << notices.join('\n').toStdString();
+    EXPECT_EQ(CountContaining(notices, "'Other'"), 0);
+    EXPECT_TRUE(corvana::SummaryText(session.Reports()).contains("  warning: " + warning));
+    EXPECT_TRUE(session.Reports().at(1).warnings.empty());
+}
+
+TEST_F(HostSession, AKilledPlaybackLeavesTheStoredSourceSettingAsItWas) {
+    const QString sequence = dir_.filePath("recorded");
+    RecordSequence(sequence, 100);  // 10 s in real time
+    const QString section = corvana::ModuleSettingsSection("W");
+    {
+        platform::CSettingsProfileStore profile(SettingsFile());
+        ASSERT_TRUE(profile.WriteProfileNumber(section, "SourceFromCamera", 1));
+        ASSERT_TRUE(profile.WriteProfileNumber(section, "TriggerType", 3));
+    }
+    QProcess* corvana = StartCorvana({"play", sequence, "--name", "W", "--settings", SettingsFile(), "--plugins",
+                                      CORVANA_PLUGINS_DIR, "--log", LogFile()});
+    ASSERT_TRUE(corvana->waitForStarted());
+    // Killed once the plug-in measures the sequence's frames.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (EventsNamed(ReadLog(LogFile()), "source started").isEmpty() && std::chrono::steady_clock::now() < deadline &&
+           corvana->state() == QProcess::Running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(corvana->state(), QProcess::Running) << corvana->readAllStandardError().toStdString();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(static_cast<pid_t>(corvana->processId()), SIGKILL), 0);
+    ASSERT_TRUE(corvana->waitForFinished(30'000));
+
+    platform::CSettingsProfileStore profile(SettingsFile());
+    EXPECT_EQ(profile.GetProfileNumber(section, "SourceFromCamera", -1), 1);
+    EXPECT_EQ(profile.GetProfileNumber(section, "TriggerType", -1), 3);
+}
+
+TEST_F(HostSession, ASourceChosenInTheDialogDuringPlaybackIsStored) {
+    const QString sequence = dir_.filePath("recorded");
+    RecordSequence(sequence, 12);
+    const QString section = corvana::ModuleSettingsSection("Playback");
+    {
+        platform::CSettingsProfileStore profile(SettingsFile());
+        ASSERT_TRUE(profile.WriteProfileNumber(section, "SourceFromCamera", 0));
+    }
+    SessionOptions options = Options({});
+    options.playback = true;
+    options.recording = {};
+    options.limits = {};
+    options.workspaces.push_back({"Playback", SourceSpec{SourceSpec::Kind::Sequence, {}, sequence, {}}});
+    Session session(options);
+    Prepare(session);
+    bool clicked = false;
+    session.SetEndedHandler([&] {
+        // The user switches detection off and picks "From Camera" in the workspace's dialog.
+        for (CDockedDlg* dialog : session.Host()->DockedDialogs()) {
+            auto* detect = qobject_cast<QAbstractButton*>(dialog->Control(14551));
+            auto* fromCamera = qobject_cast<QAbstractButton*>(dialog->Control(14507));
+            if (detect == nullptr || fromCamera == nullptr) continue;
+            QTest::mouseClick(detect, Qt::LeftButton);
+            QTest::mouseClick(fromCamera, Qt::LeftButton, {}, QPoint(4, fromCamera->height() / 2));
+            clicked = fromCamera->isChecked();
+        }
+    });
+    Run(session);
+    ASSERT_TRUE(clicked);
+    platform::CSettingsProfileStore profile(SettingsFile());
+    EXPECT_EQ(profile.GetProfileNumber(section, "SourceFromCamera", -1), 1);
+}

@@ -3,12 +3,14 @@
 //   corvana run [--workspace NAME=SOURCE]... [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...
 //               [--frames N | --seconds S] [--record-limit-frames N | --record-limit-seconds S]
 //               [--pre N --post M] [--output DIR] [--fast] [--log FILE] [--snapshots DIR]
+//               [--capture-reference]
 //               [--site NAME --broker HOST[:PORT] [--site-host NAME] [--broker-user USER]
 //                [--broker-password-file FILE] [--broker-tls-ca FILE]]
 //   corvana gui [the options of run, without --fast] [--screenshot FILE --seconds S]
 //               [--click CONTROL]...
 //   corvana play SEQUENCE [--name NAME] [--plugins DIR] [--settings FILE] [--set NAME=VALUE]...
 //               [--frames N | --seconds S] [--fast] [--log FILE] [--snapshots DIR]
+//               [--capture-reference]
 //   corvana export SEQUENCE OUT.mkv
 //   corvana site --broker HOST[:PORT] [--site NAME] [--broker-user USER] [--broker-password-file FILE]
 //                [--broker-tls-ca FILE]

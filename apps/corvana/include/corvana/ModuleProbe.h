@@ -25,6 +25,8 @@ public:
     bool DetectionOn() const;
     // Frames the module's detection has measured since it was created (0 when unknown).
     uint64_t MeasuredFrames() const;
+    // Why its last frame yielded no result (CModuleIdleReason bits; 0 when unknown).
+    uint32_t IdleReasons() const;
 
 private:
     bool Query(CModuleActivity& activity) const;

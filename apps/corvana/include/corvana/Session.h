@@ -16,6 +16,7 @@
 #include "corvana/HostWorkspace.h"
 #include "corvana/ModuleSettings.h"
 #include "corvana/PluginLoader.h"
+#include "corvana/ProfileOverlay.h"
 #include "corvana/SiteLink.h"
 #include "corvana/SourceSpec.h"
 
@@ -44,12 +45,13 @@ struct SessionOptions {
     QString settingsFile;                     // empty: the user's settings
     std::vector<SettingAssignment> settings;  // --set, in order
     RunLimits limits;
-    RecordingOptions recording;  // outputFolder empty: no recording
-    bool fast = false;           // no real-time pacing
-    bool detectOnStart = true;   // click every main dialog's Detect button at start
-    QString logFile;             // empty: no event log
-    QString snapshotsFolder;     // empty: no pictures of the docked dialogs
-    SiteOptions site;            // site empty: the host stays on its own
+    RecordingOptions recording;     // outputFolder empty: no recording
+    bool fast = false;              // no real-time pacing
+    bool detectOnStart = true;      // click every main dialog's Detect button at start
+    QString logFile;                // empty: no event log
+    QString snapshotsFolder;        // empty: no pictures of the docked dialogs
+    SiteOptions site;               // site empty: the host stays on its own
+    bool captureReference = false;  // press each motion detection dialog's "Capture" before the first frame
 };
 
 // What became of one workspace.
@@ -64,6 +66,7 @@ struct WorkspaceReport {
     EndReason reason = EndReason::Running;
     QString error;
     std::vector<RecordingRecord> recordings;
+    std::vector<QString> warnings;  // why the plug-in measured nothing (a bad setting), each once
 };
 
 class Session {
@@ -76,6 +79,10 @@ public:
     // Receives one-line notices (a library that was skipped, a recording error as it happens);
     // default: none. Called on the interface thread.
     void SetNoticeHandler(std::function<void(const QString&)> handler) { notice_ = std::move(handler); }
+    // Makes the motion detection setting `name` of `workspace` read as `value` in this process
+    // only (ProfileOverlay): it is stored only if the user changes it to another value. After
+    // Prepare(), before Run().
+    void OverrideModuleSetting(const QString& workspace, const QString& name, int32_t value);
     // Receives the progress line about four times a second while running; default: none.
     void SetProgressHandler(std::function<void(const QString&)> handler) { progress_ = std::move(handler); }
 
@@ -116,12 +123,18 @@ private:
     bool CheckPreTriggerMemory(QString* error);
     // Checks the --set values against the settings a loaded library publishes.
     bool ResolveSettings(QString* error);
-    bool WriteSettings(platform::CProfileStore& profile, QString* error);
+    bool WriteSettings(ProfileOverlay& profile, QString* error);
     // A notice for each workspace whose stored MinGrayLevel is above its MaxGrayLevel.
     void WarnAboutGrayLevels(platform::CProfileStore& profile) const;
     void LogFrames(const QString& event, bool withEnd);
     void CollectReports();
-    void RestorePlaybackSetting();
+    // Warnings, each said once per workspace: on the notice handler, in the event log and in the
+    // summary. A stored source "From Sequence" on live frames; a module that measures nothing
+    // (ModuleProbe::IdleReasons); a --capture-reference that found no Capture button to press.
+    void Warn(size_t workspace, const QString& text);
+    void WarnAboutSequenceSource();
+    void WarnAboutIdleModules();
+    void CaptureReferences();
     void ReportRecordingErrors();
     // With a snapshots folder: unfolds the dialogs' sections, and saves pictures of the docked
     // dialogs of every workspace that has passed its next 10 seconds of footage (all of them
@@ -145,9 +158,9 @@ private:
     size_t recordingErrors_ = 0;
     bool stopRequested_ = false;
     bool badSetting_ = false;
-    // The stored "SourceFromCamera" of each workspace that a playback run switched to the
-    // sequence event; restored after the run.
-    std::vector<std::pair<QString, int32_t>> savedSourceSetting_;
+    ProfileOverlay* profile_ = nullptr;           // the host's profile store, owned by host_
+    std::vector<std::vector<QString>> warnings_;  // per workspace of the host, as said
+    std::vector<uint32_t> idleSaid_;              // per workspace: the idle reasons already said
     // For the frame rates of the progress line: frames at the last measurement, and when.
     std::vector<uint64_t> lastFrames_;
     int64_t lastRateMicros_ = 0;
