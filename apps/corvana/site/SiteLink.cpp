@@ -123,17 +123,17 @@ int RemoteWorkspace::QueryState() {
 
 bool RemoteWorkspace::CanStartRecording() {
     std::lock_guard lock(mutex_);
-    return online_ && state_.canStart;
+    return online_ && state_.canStart && link_.Connected();
 }
 
 bool RemoteWorkspace::CanStopRecording() {
     std::lock_guard lock(mutex_);
-    return online_ && state_.canStop;
+    return online_ && state_.canStop && link_.Connected();
 }
 
 bool RemoteWorkspace::CanTriggerPrePost() {
     std::lock_guard lock(mutex_);
-    return online_ && state_.canTriggerPrePost;
+    return online_ && state_.canTriggerPrePost && link_.Connected();
 }
 
 void RemoteWorkspace::StartRecording() { link_.SendCommand(host_, workspace_, "start"); }
@@ -489,7 +489,9 @@ void SiteLink::CommandMessage(const QString& workspace, const QByteArray& payloa
 
 void SiteLink::SendCommand(const QString& host, const QString& workspace, const QByteArray& op,
                            const QJsonObject* extra) {
-    if (stopped_) return;
+    // Without the broker a command is dropped here: libmosquitto would keep it and send it after
+    // the reconnect, where a burst of late recordings is the last thing a site wants.
+    if (stopped_ || !connected_) return;
     QJsonObject object = extra != nullptr ? *extra : QJsonObject{};
     object.insert("op", QString::fromUtf8(op));
     object.insert("sent", static_cast<qint64>(NowMs()));

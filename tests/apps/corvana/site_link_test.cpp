@@ -264,13 +264,15 @@ TEST_F(SiteLinkTest, BrokerLostAndBackReconnectsAndAnnouncesAgain) {
     StartBoth();
     broker_.Kill();
     ASSERT_TRUE(WaitFor([&] { return !a_->Connected() && !b_->Connected(); }));
-    Proxy().StartRecording();  // no broker: nothing waits, nothing arrives
+    EXPECT_FALSE(Proxy().CanStartRecording()) << "B cannot be reached";
+    Proxy().StartRecording();  // no broker: nothing waits, and it is dropped, not sent after the reconnect
     ASSERT_TRUE(broker_.Restart());
     // The new broker has no retained messages: both hosts announce again after reconnecting.
     ASSERT_TRUE(WaitFor([&] { return a_->Connected() && b_->Connected(); }, std::chrono::seconds(20)));
     ASSERT_TRUE(WaitFor([&] { return Proxy().CanStartRecording(); }));
     Proxy().StartRecording();
     ASSERT_TRUE(WaitFor([&] { return bCam_.starts >= 1; }));
+    EXPECT_EQ(bCam_.starts, 1);
 }
 
 TEST_F(SiteLinkTest, UnreachableBrokerDoesNotStopTheStart) {

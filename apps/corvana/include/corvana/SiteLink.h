@@ -79,7 +79,8 @@ struct SiteState {
 
 class SiteLink;
 
-// A workspace of another host, as this host's modules see it.
+// A workspace of another host, as this host's modules see it. The "Can" queries answer from the
+// owning host's last announced state, and false while that host or this host's link is offline.
 class RemoteWorkspace final : public CWorkspace {
 public:
     RemoteWorkspace(SiteLink& link, CSetupManager* manager, QString host, QString workspace);
@@ -149,7 +150,8 @@ public:
     uint64_t CommandsRun() const { return commandsRun_; }
     uint64_t CommandsIgnored() const { return commandsIgnored_; }
 
-    // For proxies: queues a command for `host`'s `workspace` (any thread, never blocks long).
+    // For proxies: queues a command for `host`'s `workspace` (any thread, never blocks long);
+    // dropped while the broker is lost.
     void SendCommand(const QString& host, const QString& workspace, const QByteArray& op,
                      const QJsonObject* extra = nullptr);
 
