@@ -38,6 +38,7 @@ using corvana::SessionOptions;
 
 constexpr uint64_t kActionEveryFrames = 150;  // 5 s of footage at 30 fps
 constexpr int kPollMs = 200;
+constexpr int kSteps = 7;  // the driver's actions, in turn (Driver::Act)
 // Resident memory may grow over the second half by this much at most: the first half has filled
 // the caches, pools and the sanitizer's quarantine.
 constexpr int64_t kGrowthBoundBytes = 64 << 20;
@@ -138,17 +139,25 @@ private:
     }
 
     void Act(const std::vector<HostWorkspace*>& workspaces) {
-        constexpr int kSteps = 7;
         HostWorkspace* workspace = workspaces[static_cast<size_t>(actions_ / kSteps) % workspaces.size()];
         const int step = actions_ % kSteps;
         ++actions_;
         CDockedDlg* main = DialogOf(workspace, kDetect);
         if (main == nullptr) return;
+        auto* detect = Find<QAbstractButton>(main, kDetect);
+        if (step <= 1) {  // Detect off for a while, then on again
+            Click(detect);
+            return;
+        }
+        // The settings are locked while detecting: off, the change, on again, as a user does.
+        const bool detecting = detect != nullptr && detect->text() == QLatin1String("Detect Off");
+        if (detecting) Click(detect);
+        Change(workspace, main, step);
+        if (detecting) Click(detect);
+    }
+
+    void Change(HostWorkspace* workspace, CDockedDlg* main, int step) {
         switch (step) {
-        case 0:  // Detect off ...
-        case 1:  // ... and on again
-            Click(Find<QAbstractButton>(main, kDetect));
-            break;
         case 2:  // the next measure
             if (auto* list = Find<QComboBox>(main, kAlgorithm))
                 QTest::keyClick(list, list->currentIndex() + 1 < list->count() ? Qt::Key_Down : Qt::Key_Home);
