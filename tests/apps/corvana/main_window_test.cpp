@@ -1,7 +1,7 @@
 // The window of `corvana gui` on the real plug-in and the demo scene, driven with the mouse
 // under the offscreen platform; and the pieces it is made of.
-#include "ScopedDataHome.h"
 #include "HostTestSupport.h"
+#include "ScopedDataHome.h"
 #include "corvana/HeadlessHost.h"
 #include "corvana/HostWorkspace.h"
 #include "corvana/ModuleSettings.h"
@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <chrono>
 
 #include <functional>
 
@@ -176,6 +177,32 @@ TEST(GuiCommand, WithoutADisplaySaysSoInOneLineAndExitsOne) {
     EXPECT_EQ(err, "corvana: no display: DISPLAY is not set (QT_QPA_PLATFORM=offscreen runs without one)\n");
 }
 
+TEST(GuiCommand, AKilledWindowLeavesThePlaybackSourceSettingAsItWas) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString settings = dir.filePath("s.ini");
+    const QString log = dir.filePath("log.jsonl");
+    const QString section = corvana::ModuleSettingsSection("Playback");
+    platform::CSettingsProfileStore(settings).WriteProfileNumber(section, "SourceFromCamera", 1);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+    process.setProcessEnvironment(environment);
+    process.start(CORVANA_EXE, {"gui", "--workspace", "Cam=demo:size=160x120,fps=15", "--settings", settings,
+                                "--output", dir.filePath("out"), "--log", log, "--plugins", CORVANA_PLUGINS_DIR});
+    ASSERT_TRUE(process.waitForStarted());
+    // Killed once the frames run, the playback workspace made and listening to the sequences.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (host_test::EventsNamed(host_test::ReadLog(log), "source started").isEmpty() &&
+           std::chrono::steady_clock::now() < deadline && process.state() == QProcess::Running)
+        QTest::qWait(20);
+    ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+    process.kill();  // SIGKILL
+    ASSERT_TRUE(process.waitForFinished(30'000));
+    EXPECT_EQ(platform::CSettingsProfileStore(settings).GetProfileNumber(section, "SourceFromCamera", -1), 1);
+}
+
 TEST(GuiCommand, ARunWithAScreenshotEndsWellAndLeavesThePlaybackSourceSettingAsItWas) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -202,9 +229,7 @@ TEST(GuiCommand, ARunWithAScreenshotEndsWellAndLeavesThePlaybackSourceSettingAsI
 
 class GuiWindow : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
     // One workspace on a small, slow demo scene; detection left off. The module starts
     // recording (TriggerType 1) on every frame it measures: mean gray at or above 0 %.
