@@ -110,7 +110,9 @@ TEST_F(SiteLinkTest, ProxyIsNamedAfterTheOtherHostAndItsWorkspace) {
     EXPECT_TRUE(Proxy().CanStartRecording());
     EXPECT_FALSE(Proxy().CanStopRecording());
     EXPECT_FALSE(Proxy().CanTriggerPrePost());
-    EXPECT_EQ(b_->Proxies().size(), 0u) << "B started first and saw no other host";
+    // B started first, alone; A's workspace reaches it as A joins.
+    ASSERT_TRUE(WaitFor([&] { return b_->Proxies().size() == 1; }));
+    EXPECT_EQ(b_->Proxies().front()->GetName(), "A/Cam");
 }
 
 TEST_F(SiteLinkTest, ProxyCommandsRunOnTheOwningHostsWorkspace) {
