@@ -47,6 +47,8 @@ CoreModule::CoreModule() {
         AddScript(event);
         events_[d.id] = event;
     }
+    image_.SetNameAndDescription(QStringLiteral("image"), QString());
+    imageArgs_.emplace_back(&image_);
 }
 
 CoreModule::~CoreModule() {
@@ -63,12 +65,13 @@ void CoreModule::CompileEvents() {
 }
 
 void CoreModule::FireImage(ZImage* image, bool playback) {
-    CVarImage variable;
-    variable.SetNameAndDescription(QStringLiteral("image"), QString());
-    variable.SetImage(image);
+    image_.SetImage(image);
     if (image != nullptr)
-        variable.SetTimestamp(image->GetTimestamp(), image->GetTimestampMS(), image->GetTimestampUS(), 0, 0, 1);
-    FireWith(events_[playback ? kSequenceImageRead : kImageCaptured], &variable);
+        image_.SetTimestamp(image->GetTimestamp(), image->GetTimestampMS(), image->GetTimestampUS(), 0, 0, 1);
+    else
+        image_.SetTimestamp(0, 0, 0, 0, 0, 1);  // as a fresh variable has it
+    events_[playback ? kSequenceImageRead : kImageCaptured]->Fire(imageArgs_);
+    image_.SetImage(nullptr);  // the frame stays the caller's
 }
 
 bool CoreModule::FireQuerySave() {

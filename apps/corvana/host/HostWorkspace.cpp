@@ -64,21 +64,20 @@ void HostWorkspace::DeliverFrame(ZImage& frame, bool playback, bool waitForModul
         firstFrameMicros_ = micros;
         for (auto& w : watched_) w->measuredAtStart = w->probe.MeasuredFrames();
     }
-    std::vector<uint64_t> measuredBefore(watched_.size());
-    std::vector<bool> detecting(watched_.size());
-    for (size_t i = 0; i < watched_.size(); ++i) {
-        measuredBefore[i] = watched_[i]->probe.MeasuredFrames();
-        detecting[i] = watched_[i]->probe.DetectionOn();
-        if (detecting[i]) ++watched_[i]->deliveredWhileOn;
+    // Each module's state before the frame is kept in its own entry: nothing is allocated per frame.
+    for (auto& w : watched_) {
+        w->measuredBefore = w->probe.MeasuredFrames();
+        w->detecting = w->probe.DetectionOn();
+        if (w->detecting) ++w->deliveredWhileOn;
     }
     core_.FireImage(&frame, playback);
     ++delivered_;
     if (frameObserver_) frameObserver_(frame);
-    if (waitForModules) WaitForModules(measuredBefore, detecting);
+    if (waitForModules) WaitForModules();
     SaveFrame(frame);
 }
 
-void HostWorkspace::WaitForModules(const std::vector<uint64_t>& measuredBefore, const std::vector<bool>& detecting) {
+void HostWorkspace::WaitForModules() {
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     // A frame that a module dropped is never measured: stop waiting once it takes far longer
@@ -87,13 +86,13 @@ void HostWorkspace::WaitForModules(const std::vector<uint64_t>& measuredBefore, 
                            ? kMaxModuleWait
                            : std::clamp<Clock::duration>(20 * typicalMeasure_, kMinModuleWait, kMaxModuleWait);
     bool measured = true;
-    for (size_t i = 0; i < watched_.size(); ++i) {
-        if (!detecting[i]) continue;
-        const ModuleProbe& probe = watched_[i]->probe;
-        while (probe.DetectionOn() && probe.MeasuredFrames() == measuredBefore[i] && !cancelWaits_ &&
+    for (const auto& w : watched_) {
+        if (!w->detecting) continue;
+        const ModuleProbe& probe = w->probe;
+        while (probe.DetectionOn() && probe.MeasuredFrames() == w->measuredBefore && !cancelWaits_ &&
                Clock::now() - started < limit)
             std::this_thread::sleep_for(std::chrono::microseconds(50));
-        measured = measured && probe.MeasuredFrames() != measuredBefore[i];
+        measured = measured && probe.MeasuredFrames() != w->measuredBefore;
     }
     if (!measured) return;
     typicalMeasure_ = typicalMeasure_ == Clock::duration::zero() ? Clock::now() - started

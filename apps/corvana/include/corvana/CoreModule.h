@@ -10,6 +10,8 @@
 // frame thread.
 
 #include "module/CModule.h"
+#include "script/CommandParam.h"
+#include "script/ScriptVariable.h"
 
 class CScriptEvent;
 class ZImage;
@@ -33,6 +35,7 @@ public:
     void CompileEvents();
 
     // Fires the camera or the playback image event with `image`, which stays the caller's.
+    // Allocates nothing: its argument list is built once (one firing thread at a time).
     void FireImage(ZImage* image, bool playback);
     // Fires "On Query Save Image" and returns its "save" value (true unless a command cleared it).
     bool FireQuerySave();
@@ -44,6 +47,8 @@ public:
 
 private:
     CScriptEvent* events_[5] = {};
+    CVarImage image_;       // the image events' argument, pointing at the frame while it is fired
+    CParamList imageArgs_;  // {image_}
 };
 
 }  // namespace corvana

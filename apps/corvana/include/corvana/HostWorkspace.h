@@ -130,6 +130,8 @@ private:
         ModuleProbe probe;
         std::atomic<uint64_t> measuredAtStart{0};
         std::atomic<uint64_t> deliveredWhileOn{0};
+        uint64_t measuredBefore = 0;  // frame thread: frames measured before the frame being delivered
+        bool detecting = false;       // frame thread: detection was on when that frame was delivered
     };
 
     RecordingHooks HooksFor(Kind kind);
@@ -140,7 +142,8 @@ private:
     bool CanTriggerLocked() const;
     void StopIf(const QString& folder, const QString& reason);
     void SaveFrame(const ZImage& frame);
-    void WaitForModules(const std::vector<uint64_t>& measuredBefore, const std::vector<bool>& detecting);
+    // Waits until every watched module that was detecting has measured the frame being delivered.
+    void WaitForModules();
     void FireDueEvents();
     void SetStopReason(Kind kind, const QString& reason);
     int64_t OpenRecordFirstMicros(Kind kind) const;
