@@ -145,13 +145,35 @@ ZORVEX_INLINE EdgeCount<T> EdgeAt(const T* const f[3], const T* const b[3], ptrd
 // remainder, which for a row of a few hundred pixels would cost as much as the row itself.
 constexpr size_t kBlock = 64;
 
-// One block from x0: mask bytes for all its pixels, the count of those from `countFrom` on.
+// Edges are counted per lane, lane i gathering pixel i of every block, and the lanes are added up
+// every kLaneBlocks blocks: adding up the lanes after every block cost a tenth of the whole loop.
+// A lane gains at most 1 per block, so it stays at most kLaneBlocks, far below 2^16.
+constexpr size_t kLaneBlocks = 1024;
+template <typename T>
+struct EdgeLanes {
+    EdgeCount<T> lane[kBlock] = {};
+    size_t blocks = 0;  // blocks gathered since the last addition, at most kLaneBlocks
+};
+
+// Adds the lanes up into `total` and clears them.
+template <typename T>
+ZORVEX_INLINE void AddLanes(EdgeLanes<T>& lanes, uint64_t& total) {
+    uint32_t sum = 0;  // at most kBlock * kLaneBlocks
+    for (size_t i = 0; i < kBlock; ++i) {
+        sum += lanes.lane[i];
+        lanes.lane[i] = 0;
+    }
+    total += sum;
+    lanes.blocks = 0;
+}
+
+// One block from x0: mask bytes for all its pixels, and in `lanes` the edges of those from
+// `countFrom` on. Adds the lanes up into `total` when they have gathered kLaneBlocks blocks.
 template <int32_t Mode, bool Adaptive, bool WithMask, typename T>
-ZORVEX_INLINE EdgeCount<T> SobelBlock(const T* const f[3], const T* const b[3], size_t x0, size_t countFrom,
-                                      Gradient<T> threshold, uint8_t* m) {
+ZORVEX_INLINE void SobelBlock(const T* const f[3], const T* const b[3], size_t x0, size_t countFrom,
+                              Gradient<T> threshold, uint8_t* m, EdgeLanes<T>& lanes, uint64_t& total) {
     // The position test in the lane width of the count: 16-bit lanes for 8-bit pixels.
     const auto skip = static_cast<EdgeCount<T>>(countFrom - x0);
-    EdgeCount<T> count = 0;  // at most kBlock
     if constexpr (Adaptive) {
         // A pixel counts only where the frame has an edge, and edges are sparse: the frame's
         // edges come first, and a block without any needs no background gradients at all.
@@ -163,23 +185,31 @@ ZORVEX_INLINE EdgeCount<T> SobelBlock(const T* const f[3], const T* const b[3], 
         }
         if (any == 0) {
             if constexpr (WithMask) std::memset(m + x0, 0, kBlock);
-            return 0;
+            return;
         }
         for (EdgeCount<T> i = 0; i < kBlock; ++i) {
             const EdgeCount<T> edge =
                 frameEdge[i] &
                 EdgeCount<T>{Magnitude<Mode>(b[0], b[1], b[2], static_cast<ptrdiff_t>(x0 + i)) <= threshold};
             if constexpr (WithMask) m[x0 + i] = static_cast<uint8_t>(0u - edge);  // 255 or 0
-            count = static_cast<EdgeCount<T>>(count + (edge & EdgeCount<T>{i >= skip}));
+            lanes.lane[i] = static_cast<EdgeCount<T>>(lanes.lane[i] + (edge & EdgeCount<T>{i >= skip}));
         }
-        return count;
+    } else {
+        for (EdgeCount<T> i = 0; i < kBlock; ++i) {
+            const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(f, b, static_cast<ptrdiff_t>(x0 + i), threshold);
+            if constexpr (WithMask) m[x0 + i] = static_cast<uint8_t>(0u - edge);  // 255 or 0
+            lanes.lane[i] = static_cast<EdgeCount<T>>(lanes.lane[i] + (edge & EdgeCount<T>{i >= skip}));
+        }
     }
-    for (EdgeCount<T> i = 0; i < kBlock; ++i) {
-        const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(f, b, static_cast<ptrdiff_t>(x0 + i), threshold);
-        if constexpr (WithMask) m[x0 + i] = static_cast<uint8_t>(0u - edge);  // 255 or 0
-        count = static_cast<EdgeCount<T>>(count + (edge & EdgeCount<T>{i >= skip}));
-    }
-    return count;
+    if (++lanes.blocks == kLaneBlocks) AddLanes(lanes, total);
+}
+
+// Asks for the cache lines of the kBlock pixels from p; never faults.
+template <typename T>
+ZORVEX_INLINE void Prefetch(const T* p) {
+    constexpr size_t kLine = 64;
+    for (size_t byte = 0; byte < kBlock * sizeof(T); byte += kLine)
+        __builtin_prefetch(reinterpret_cast<const char*>(p) + byte);
 }
 
 // One fused pass over the rectangle: gradients, threshold, count and (WithMask) the mask, for
@@ -190,17 +220,27 @@ ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t wideThreshold, Ma
     const auto threshold =
         static_cast<Gradient<T>>(std::min(wideThreshold, 8 * int32_t{std::numeric_limits<T>::max()}));
     uint64_t total = 0;  // at most 2^31
+    EdgeLanes<T> lanes;
     for (uint32_t y = 0; y < f.height; ++y) {
         const T* const fr[3] = {f.Row(y) - f.stride, f.Row(y), f.Row(y) + f.stride};
         const T* const br[3] = {b.Row(y) - b.stride, b.Row(y), b.Row(y) + b.stride};
         uint8_t* m = WithMask ? mask.Row(y) : nullptr;
+        // Of the next row's three rows, one is not read by this row: it comes from memory, and is
+        // fetched into the cache a block at a time one row ahead (the processor's own prefetcher
+        // left the Sobel loop waiting for memory a third of its time). The background's too.
+        const bool ahead = y + 2 < f.height;
         size_t x = 0;
-        for (; x + kBlock <= f.width; x += kBlock)
-            total += SobelBlock<Mode, Adaptive, WithMask>(fr, br, x, x, threshold, m);
+        for (; x + kBlock <= f.width; x += kBlock) {
+            if (ahead) {
+                Prefetch(f.Row(y + 2) + x);
+                if constexpr (Adaptive) Prefetch(b.Row(y + 2) + x);
+            }
+            SobelBlock<Mode, Adaptive, WithMask>(fr, br, x, x, threshold, m, lanes, total);
+        }
         if (x == f.width) continue;
         if (f.width >= kBlock) {
             // The last block ends at the row's end; it counts only the pixels not yet counted.
-            total += SobelBlock<Mode, Adaptive, WithMask>(fr, br, f.width - kBlock, x, threshold, m);
+            SobelBlock<Mode, Adaptive, WithMask>(fr, br, f.width - kBlock, x, threshold, m, lanes, total);
             continue;
         }
         for (; x < f.width; ++x) {  // a row narrower than one block
@@ -209,6 +249,7 @@ ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t wideThreshold, Ma
             total += edge;
         }
     }
+    AddLanes(lanes, total);
     return total;
 }
 
