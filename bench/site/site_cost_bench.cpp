@@ -13,6 +13,7 @@
 //   site_cost_bench [--rounds N] [--frames N]     (defaults 7 and 2000)
 
 #include "BrokerTestSupport.h"
+#include "NullWorkspace.h"
 #include "corvana/SiteLink.h"
 #include "script/SetupManager.h"
 
@@ -30,25 +31,11 @@
 namespace {
 
 // The other host of the site: one idle workspace.
-class IdleWorkspace final : public CWorkspace {
+class IdleWorkspace final : public NullWorkspace {
 public:
-    void Notification4() override {}
-    void Notification5() override {}
-    void Notification27() override {}
-    CModule* FindModule(const QString&) override { return nullptr; }
-    CSetupManager* GetSetupManager() override { return nullptr; }
     QString GetName() override { return QStringLiteral("Cam"); }
-    int QueryState() override { return 0; }
-    void EndModuleAccess() override {}
-    ZSequence* GetSequence() override { return nullptr; }
-    void AddSequenceEvent(const CSequenceEvent&) override {}
     bool IsActive() override { return true; }
     bool CanStartRecording() override { return true; }
-    bool CanStopRecording() override { return false; }
-    void StartRecording() override {}
-    void StopRecording() override {}
-    bool CanTriggerPrePost() override { return false; }
-    void TriggerPrePost() override {}
 };
 
 struct Rates {

@@ -63,6 +63,23 @@ bool Overlaps(const DemoSource& demo, int64_t frame) {
     return false;
 }
 
+// A recorded sequence of `frames` frames of the small demo scene, for playback.
+void RecordSequence(const QString& folder, int frames) {
+    DemoOptions small = Demo();
+    small.width = 160;
+    small.height = 120;
+    DemoSource demo(small);
+    ASSERT_TRUE(demo.Open());
+    corvana::SequenceWriter writer;
+    ASSERT_TRUE(writer.Open(folder));
+    media_test::ImagePtr frame = media_test::NewImage();
+    for (int i = 0; i < frames; ++i) {
+        ASSERT_EQ(demo.ReadFrame(*frame), corvana::ReadStatus::Frame);
+        ASSERT_EQ(writer.AppendFrame(*frame), corvana::SaveResult::Saved);
+    }
+    writer.Close();
+}
+
 class HostSession : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
@@ -225,21 +242,7 @@ TEST_F(HostSession, BroadcastStartsRecordingInBothWorkspaces) {
 TEST_F(HostSession, PlaybackFiresTheSequenceEventForEveryRecordedFrame) {
     constexpr int kRecorded = 12;
     const QString sequence = dir_.filePath("recorded");
-    {
-        DemoOptions small = Demo();
-        small.width = 160;
-        small.height = 120;
-        DemoSource demo(small);
-        ASSERT_TRUE(demo.Open());
-        corvana::SequenceWriter writer;
-        ASSERT_TRUE(writer.Open(sequence));
-        media_test::ImagePtr frame = media_test::NewImage();
-        for (int i = 0; i < kRecorded; ++i) {
-            ASSERT_EQ(demo.ReadFrame(*frame), corvana::ReadStatus::Frame);
-            ASSERT_EQ(writer.AppendFrame(*frame), corvana::SaveResult::Saved);
-        }
-        writer.Close();
-    }
+    RecordSequence(sequence, kRecorded);
     SessionOptions options = Options({});
     options.playback = true;
     options.recording = {};
@@ -466,23 +469,6 @@ TEST(SessionSummary, ShowsDroppedAndLateFrames) {
 }  // namespace
 
 namespace {
-
-// A recorded sequence of `frames` frames of the small demo scene, for playback.
-void RecordSequence(const QString& folder, int frames) {
-    DemoOptions small = Demo();
-    small.width = 160;
-    small.height = 120;
-    DemoSource demo(small);
-    ASSERT_TRUE(demo.Open());
-    corvana::SequenceWriter writer;
-    ASSERT_TRUE(writer.Open(folder));
-    media_test::ImagePtr frame = media_test::NewImage();
-    for (int i = 0; i < frames; ++i) {
-        ASSERT_EQ(demo.ReadFrame(*frame), corvana::ReadStatus::Frame);
-        ASSERT_EQ(writer.AppendFrame(*frame), corvana::SaveResult::Saved);
-    }
-    writer.Close();
-}
 
 int CountContaining(const QStringList& lines, const QString& part) {
     return static_cast<int>(lines.filter(part).size());
