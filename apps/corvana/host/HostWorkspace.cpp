@@ -89,10 +89,20 @@ void HostWorkspace::WaitForModules() {
     for (const auto& w : watched_) {
         if (!w->detecting) continue;
         const ModuleProbe& probe = w->probe;
+        // A module that listens to other frames (e.g. one set to take frames from sequences while
+        // these come from a camera) never measures: after one full wait it is no longer waited for,
+        // so a fast run is not held up for seconds at every frame.
+        if (w->silent) {
+            if (probe.MeasuredFrames() == w->measuredAtStart) continue;
+            w->silent = false;
+        }
         while (probe.DetectionOn() && probe.MeasuredFrames() == w->measuredBefore && !cancelWaits_ &&
                Clock::now() - started < limit)
             std::this_thread::sleep_for(std::chrono::microseconds(50));
-        measured = measured && probe.MeasuredFrames() != w->measuredBefore;
+        const bool answered = probe.MeasuredFrames() != w->measuredBefore;
+        if (!answered && !cancelWaits_ && probe.DetectionOn() && probe.MeasuredFrames() == w->measuredAtStart)
+            w->silent = true;
+        measured = measured && answered;
     }
     if (!measured) return;
     typicalMeasure_ = typicalMeasure_ == Clock::duration::zero() ? Clock::now() - started

@@ -241,6 +241,28 @@ TEST_F(Workspace, WithoutAnOutputFolderNothingIsRecorded) {
     EXPECT_FALSE(QFileInfo::exists(Output()));
 }
 
+// A module that says it detects but never measures a frame (it listens to other frames).
+struct NeverMeasuringModule : CModule {
+    bool QueryActivity(CModuleActivity& activity) const override {
+        ++queries;
+        activity = {true, true, 7, 0};
+        return true;
+    }
+    mutable std::atomic<int> queries{0};
+};
+
+TEST_F(Workspace, AModuleThatNeverMeasuresIsWaitedForOnceNotAtEveryFrame) {
+    HostWorkspace& ws = Make(RecordingOptions{});
+    NeverMeasuringModule silent;
+    ws.AddModule(&silent);
+    ws.DeliverFrame(*Frame(0), false, true);  // one full wait: the module is polled many times
+    const int afterFirst = silent.queries.load();
+    EXPECT_GT(afterFirst, 100);
+    for (int k = 1; k <= 5; ++k) ws.DeliverFrame(*Frame(k), false, true);
+    EXPECT_LT(silent.queries.load() - afterFirst, 5 * 10);  // a few reads a frame, no polling
+    ws.RemoveModule(&silent);
+}
+
 TEST_F(Workspace, RecordingOperationsFromAnotherThreadLeaveEverySequenceWhole) {
     HostWorkspace& ws = MakeRecording();
     std::atomic<bool> done{false};

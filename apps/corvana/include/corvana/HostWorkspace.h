@@ -132,6 +132,8 @@ private:
         std::atomic<uint64_t> deliveredWhileOn{0};
         uint64_t measuredBefore = 0;  // frame thread: frames measured before the frame being delivered
         bool detecting = false;       // frame thread: detection was on when that frame was delivered
+        bool silent = false;          // frame thread: timed out without having measured a frame of this run;
+                                      // not waited for again until it measures one
     };
 
     RecordingHooks HooksFor(Kind kind);
