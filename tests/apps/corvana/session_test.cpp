@@ -123,6 +123,14 @@ protected:
         QString error;
         ASSERT_TRUE(session.Run(&error)) << error.toStdString();
     }
+    // Prepares and runs `session` to its end; the notices it gave.
+    static QStringList RunForNotices(Session& session) {
+        QStringList notices;
+        session.SetNoticeHandler([&notices](const QString& line) { notices << line; });
+        Prepare(session);
+        Run(session);
+        return notices;
+    }
     QString SettingsFile() const { return dir_.filePath("settings.ini"); }
     QString LogFile() const { return dir_.filePath("log.jsonl"); }
     // Runs `corvana` with these arguments; `fileSizeLimit` (bytes) stops its files growing past it.
@@ -480,10 +488,7 @@ TEST_F(HostSession, AReferenceMeasureWithoutAReferenceIsWarnedAboutOnceInTheLogA
     SessionOptions options = Options({{"Cam", 1}});
     Set(options, "RefByPrevious=0");
     Session session(options);
-    QStringList notices;
-    session.SetNoticeHandler([&notices](const QString& line) { notices << line; });
-    Prepare(session);
-    Run(session);
+    const QStringList notices = RunForNotices(session);
 
     const QString warning =
         "absolute difference against the reference image measures nothing: no reference image is stored";
@@ -506,10 +511,7 @@ TEST_F(HostSession, CaptureReferenceStoresTheFirstFrameAsReferenceAndTheMovingOb
     options.captureReference = true;
     options.recording.limitFrames = 5;
     Session session(options);
-    QStringList notices;
-    session.SetNoticeHandler([&notices](const QString& line) { notices << line; });
-    Prepare(session);
-    Run(session);
+    const QStringList notices = RunForNotices(session);
 
     EXPECT_TRUE(QFileInfo(dir_.filePath("data/Altemir/Cam.dat")).isFile());
     EXPECT_EQ(CountContaining(notices, "warning"), 0) << notices.join('\n').toStdString();
@@ -526,10 +528,7 @@ TEST_F(HostSession, CaptureReferenceWithThePreviousFrameAsReferenceSaysTheButton
     SessionOptions options = Options({{"Cam", 1}});
     options.captureReference = true;
     Session session(options);
-    QStringList notices;
-    session.SetNoticeHandler([&notices](const QString& line) { notices << line; });
-    Prepare(session);
-    Run(session);
+    const QStringList notices = RunForNotices(session);
     EXPECT_EQ(CountContaining(notices,
                               "workspace 'Cam': warning: --capture-reference: the \"Capture\" button is "
                               "disabled"),
@@ -542,10 +541,7 @@ TEST_F(HostSession, AnRoiOutsideTheFrameIsWarnedAboutOnce) {
     SessionOptions options = Options({{"Cam", 1}});
     Set(options, "OffsetX=400");  // the frames are 320 wide
     Session session(options);
-    QStringList notices;
-    session.SetNoticeHandler([&notices](const QString& line) { notices << line; });
-    Prepare(session);
-    Run(session);
+    const QStringList notices = RunForNotices(session);
     EXPECT_EQ(notices.filter("warning").size(), 1) << notices.join('\n').toStdString();
     EXPECT_EQ(CountContaining(notices, "workspace 'Cam': warning: the region of interest lies outside the frame"), 1);
     EXPECT_EQ(session.Reports().at(0).warnings.size(), 1u);
@@ -558,10 +554,7 @@ TEST_F(HostSession, ARunOfAWorkspaceStoredToListenToSequencesSaysItMeasuresNothi
     options.fast = false;
     options.limits.frames = 10;
     Session session(options);
-    QStringList notices;
-    session.SetNoticeHandler([&notices](const QString& line) { notices << line; });
-    Prepare(session);
-    Run(session);
+    const QStringList notices = RunForNotices(session);
     const QString warning =
         "its stored source is \"From Sequence\" (SourceFromCamera=0) but its frames come from a "
         "camera or file: nothing is measured";
