@@ -157,7 +157,7 @@ void CDetectionWorker::PublishIdleReasons(uint32_t reasons, const ZImage* frame,
     CWorkspace* workspace = module_->GetWorkspace();
     const QString prefix = QStringLiteral("Motion Detection: workspace '%1': ")
                                .arg(workspace != nullptr ? workspace->GetName() : QString());
-    const QString frameSize = QStringLiteral("%1 x %2").arg(frame->GetImageWidth()).arg(frame->GetImageHeight());
+    const QString frameSize = QStringLiteral("%1 x %2").arg(QString::number(frame->GetImageWidth()), QString::number(frame->GetImageHeight()));
     if ((appeared & MODULE_IDLE_ROI_OUTSIDE_FRAME) != 0) {
         reportedRoi_ = {x, y, w, h, frame->GetImageWidth(), frame->GetImageHeight()};
         platform::OutputDebugLine(

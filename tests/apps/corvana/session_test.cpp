@@ -123,6 +123,15 @@ protected:
         QString error;
         ASSERT_TRUE(session.Run(&error)) << error.toStdString();
     }
+    // `play` of the recorded `sequence` in one workspace "Playback", to its end.
+    SessionOptions PlaybackOptions(const QString& sequence) {
+        SessionOptions options = Options({});
+        options.playback = true;
+        options.recording = {};
+        options.limits = {};
+        options.workspaces.push_back({"Playback", SourceSpec{SourceSpec::Kind::Sequence, {}, sequence, {}}});
+        return options;
+    }
     // Prepares and runs `session` to its end; the notices it gave.
     static QStringList RunForNotices(Session& session) {
         QStringList notices;
@@ -251,11 +260,7 @@ TEST_F(HostSession, PlaybackFiresTheSequenceEventForEveryRecordedFrame) {
     constexpr int kRecorded = 12;
     const QString sequence = dir_.filePath("recorded");
     RecordSequence(sequence, kRecorded);
-    SessionOptions options = Options({});
-    options.playback = true;
-    options.recording = {};
-    options.limits = {};
-    options.workspaces.push_back({"Playback", SourceSpec{SourceSpec::Kind::Sequence, {}, sequence, {}}});
+    SessionOptions options = PlaybackOptions(sequence);
     Session session(options);
     Prepare(session);
     auto notebook = std::make_shared<host_test::Notebook>();
@@ -599,11 +604,7 @@ TEST_F(HostSession, ASourceChosenInTheDialogDuringPlaybackIsStored) {
         platform::CSettingsProfileStore profile(SettingsFile());
         ASSERT_TRUE(profile.WriteProfileNumber(section, "SourceFromCamera", 0));
     }
-    SessionOptions options = Options({});
-    options.playback = true;
-    options.recording = {};
-    options.limits = {};
-    options.workspaces.push_back({"Playback", SourceSpec{SourceSpec::Kind::Sequence, {}, sequence, {}}});
+    SessionOptions options = PlaybackOptions(sequence);
     Session session(options);
     Prepare(session);
     bool clicked = false;

@@ -1,6 +1,7 @@
 // `corvana site`'s listing, from what a real mosquitto broker (127.0.0.1) keeps for a site.
 
 #include "BrokerTestSupport.h"
+#include "NullWorkspace.h"
 #include "corvana/SiteListing.h"
 #include "script/SetupManager.h"
 
@@ -13,26 +14,12 @@ using site_test::Broker;
 using site_test::WaitFor;
 
 // A local workspace that can always start a recording.
-class IdleWorkspace final : public CWorkspace {
+class IdleWorkspace final : public NullWorkspace {
 public:
     explicit IdleWorkspace(QString name) : name_(std::move(name)) {}
-    void Notification4() override {}
-    void Notification5() override {}
-    void Notification27() override {}
-    CModule* FindModule(const QString&) override { return nullptr; }
-    CSetupManager* GetSetupManager() override { return nullptr; }
     QString GetName() override { return name_; }
-    int QueryState() override { return 0; }
-    void EndModuleAccess() override {}
-    ZSequence* GetSequence() override { return nullptr; }
-    void AddSequenceEvent(const CSequenceEvent&) override {}
     bool IsActive() override { return true; }
     bool CanStartRecording() override { return true; }
-    bool CanStopRecording() override { return false; }
-    void StartRecording() override {}
-    void StopRecording() override {}
-    bool CanTriggerPrePost() override { return false; }
-    void TriggerPrePost() override {}
 
 private:
     QString name_;
