@@ -116,9 +116,14 @@ void RemoteWorkspace::SetOnline(bool online) {
     online_ = online;
 }
 
+bool RemoteWorkspace::Reachable() {
+    std::lock_guard lock(mutex_);
+    return online_ && link_.Connected();
+}
+
 int RemoteWorkspace::QueryState() {
     std::lock_guard lock(mutex_);
-    return online_ && state_.recording ? 1 : 0;
+    return online_ && state_.recording && link_.Connected() ? 1 : 0;
 }
 
 bool RemoteWorkspace::CanStartRecording() {

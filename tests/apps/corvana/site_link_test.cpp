@@ -277,6 +277,18 @@ TEST_F(SiteLinkTest, BrokerLostAndBackReconnectsAndAnnouncesAgain) {
     EXPECT_EQ(bCam_.starts, 1);
 }
 
+TEST_F(SiteLinkTest, ProxyOfALostBrokerIsNotShownRecording) {
+    StartBoth();
+    Proxy().StartRecording();
+    ASSERT_TRUE(WaitFor([&] { return Proxy().QueryState() == 1; }));
+    broker_.Kill();
+    ASSERT_TRUE(WaitFor([&] { return !a_->Connected(); }));
+    // B's state cannot be known any more: the last one announced is not passed off as current.
+    EXPECT_EQ(Proxy().QueryState(), 0);
+    EXPECT_FALSE(a_->Proxies().front()->Reachable());
+    EXPECT_FALSE(Proxy().CanStopRecording());
+}
+
 TEST_F(SiteLinkTest, UnreachableBrokerDoesNotStopTheStart) {
     SiteOptions options = Options(broker_, "A");
     broker_.Kill();

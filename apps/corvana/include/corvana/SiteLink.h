@@ -79,8 +79,9 @@ struct SiteState {
 
 class SiteLink;
 
-// A workspace of another host, as this host's modules see it. The "Can" queries answer from the
-// owning host's last announced state, and false while that host or this host's link is offline.
+// A workspace of another host, as this host's modules see it. The "Can" queries and QueryState
+// answer from the owning host's last announced state, and false (0) while that host or this
+// host's link is offline.
 class RemoteWorkspace final : public CWorkspace {
 public:
     RemoteWorkspace(SiteLink& link, CSetupManager* manager, QString host, QString workspace);
@@ -89,6 +90,9 @@ public:
     const QString& Workspace() const { return workspace_; }
     void SetState(const SiteState& state);  // network thread
     void SetOnline(bool online);            // network thread
+    // True while the owning host is online and this host's link has the broker: only then is the
+    // announced state current (any thread).
+    bool Reachable();
 
     // ---- CWorkspace ----------------------------------------------------------------------------
     void Notification4() override {}
@@ -97,7 +101,7 @@ public:
     CModule* FindModule(const QString&) override { return nullptr; }
     CSetupManager* GetSetupManager() override { return manager_; }
     QString GetName() override { return name_; }  // "<host>/<workspace>"
-    int QueryState() override;
+    int QueryState() override;  // 1 while the owning host records, as announced; 0 when not reachable
     void EndModuleAccess() override {}
     ZSequence* GetSequence() override { return nullptr; }
     void AddSequenceEvent(const CSequenceEvent& event) override;
