@@ -1,9 +1,13 @@
 #include "corvana/CoreModule.h"
 
 #include "script/ParamInfo.h"
+#include "script/ScriptCommand.h"
+#include "script/ScriptCommandInfo.h"
 #include "script/ScriptEvent.h"
 #include "script/ScriptVariable.h"
 #include "zorvex/ZImage.h"
+
+#include <algorithm>
 
 namespace corvana {
 namespace {
@@ -27,6 +31,14 @@ constexpr EventDeclaration kEvents[] = {
     {CoreModule::kRecordingStarted, "On Recording Started", "A recording has started.", nullptr, nullptr, nullptr},
     {CoreModule::kStopRecording, "On Stop Recording", "A recording has stopped.", nullptr, nullptr, nullptr},
 };
+
+// Adds the modules of `command` and of the lines nested under it.
+void AddTakers(const CScriptCommand* command, std::vector<const CModule*>& takers) {
+    if (command == nullptr) return;
+    if (const CScriptCommandInfo* info = command->GetCommandInfo(); info != nullptr && info->GetModule() != nullptr)
+        takers.push_back(info->GetModule());
+    for (int32_t i = 0; i < command->GetChildCount(); ++i) AddTakers(command->GetChild(i), takers);
+}
 
 void FireWith(CScriptEvent* event, CScriptVariable* argument) {
     CParamList args;
@@ -70,8 +82,19 @@ void CoreModule::FireImage(ZImage* image, bool playback) {
         image_.SetTimestamp(image->GetTimestamp(), image->GetTimestampMS(), image->GetTimestampUS(), 0, 0, 1);
     else
         image_.SetTimestamp(0, 0, 0, 0, 0, 1);  // as a fresh variable has it
+    imageTakers_.clear();  // stays empty when the event is not run
     events_[playback ? kSequenceImageRead : kImageCaptured]->Fire(imageArgs_);
     image_.SetImage(nullptr);  // the frame stays the caller's
+}
+
+bool CoreModule::ImageReached(const CModule* module) const {
+    return std::find(imageTakers_.begin(), imageTakers_.end(), module) != imageTakers_.end();
+}
+
+void CoreModule::OnEventScriptBegin(int32_t eventId, const CParamList&) {
+    if (eventId != kImageCaptured && eventId != kSequenceImageRead) return;
+    const CScriptEvent* event = events_[eventId];
+    for (int32_t i = 0; i < event->GetCommandCount(); ++i) AddTakers(event->GetCommand(i), imageTakers_);
 }
 
 bool CoreModule::FireQuerySave() {

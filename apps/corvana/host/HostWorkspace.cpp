@@ -68,9 +68,15 @@ void HostWorkspace::DeliverFrame(ZImage& frame, bool playback, bool waitForModul
     for (auto& w : watched_) {
         w->measuredBefore = w->probe.MeasuredFrames();
         w->detecting = w->probe.DetectionOn();
-        if (w->detecting) ++w->deliveredWhileOn;
     }
     core_.FireImage(&frame, playback);
+    // A module that listens to the other image event was not handed the frame: it is neither
+    // counted as dropping it nor waited for.
+    for (auto& w : watched_) {
+        if (!w->detecting) continue;
+        w->detecting = core_.ImageReached(w->module);
+        ++(w->detecting ? w->deliveredWhileOn : w->notTakenWhileOn);
+    }
     ++delivered_;
     if (frameObserver_) frameObserver_(frame);
     if (waitForModules) WaitForModules();
@@ -89,9 +95,9 @@ void HostWorkspace::WaitForModules() {
     for (const auto& w : watched_) {
         if (!w->detecting) continue;
         const ModuleProbe& probe = w->probe;
-        // A module that listens to other frames (e.g. one set to take frames from sequences while
-        // these come from a camera) never measures: after one full wait it is no longer waited for,
-        // so a fast run is not held up for seconds at every frame.
+        // A module that is handed the frames but never measures one (it gets no result from them
+        // at all): after one full wait it is no longer waited for, so a fast run is not held up
+        // for seconds at every frame.
         if (w->silent) {
             if (probe.MeasuredFrames() == w->measuredAtStart) continue;
             w->silent = false;
@@ -378,6 +384,13 @@ int64_t HostWorkspace::FramesDropped() const {
         if (handed > measured) dropped += static_cast<int64_t>(handed - measured);
     }
     return dropped;
+}
+
+int64_t HostWorkspace::FramesNotTaken() const {
+    if (watched_.empty()) return -1;
+    int64_t notTaken = 0;
+    for (const auto& w : watched_) notTaken += static_cast<int64_t>(w->notTakenWhileOn.load());
+    return notTaken;
 }
 
 int64_t HostWorkspace::RecordingFrames() const {

@@ -509,6 +509,8 @@ void Session::LogFrames(const QString& event, bool withEnd) {
         QJsonObject fields{{"delivered", static_cast<qint64>(workspaces[i]->FramesDelivered())},
                            {"dropped", dropped < 0 ? QJsonValue() : QJsonValue(static_cast<qint64>(dropped))}};
         if (runners_[i]->RealTime()) fields.insert("late", static_cast<qint64>(runners_[i]->LateFrames()));
+        if (const int64_t notTaken = workspaces[i]->FramesNotTaken(); notTaken > 0)
+            fields.insert("notTaken", static_cast<qint64>(notTaken));
         if (withEnd) {
             fields.insert("reason", EndReasonText(runners_[i]->Reason()));
             if (runners_[i]->Reason() == EndReason::Error) fields.insert("error", runners_[i]->Error());
@@ -527,6 +529,8 @@ void Session::CollectReports() {
         report.format = runners_[i]->Source().Format();
         report.delivered = workspaces[i]->FramesDelivered();
         report.dropped = workspaces[i]->FramesDropped();
+        report.notTaken = std::max<int64_t>(workspaces[i]->FramesNotTaken(), 0);
+        report.playback = options_.playback;
         report.late = runners_[i]->RealTime() ? static_cast<int64_t>(runners_[i]->LateFrames()) : -1;
         report.firstFrameMicros = workspaces[i]->FirstFrameMicros();
         report.reason = runners_[i]->Reason();
@@ -650,6 +654,11 @@ QString SummaryText(const std::vector<WorkspaceReport>& reports) {
         text += QStringLiteral("%1: %2; %3\n").arg(report.name, report.source, format);
         QString dropped = report.dropped < 0 ? QStringLiteral("dropped frames not known")
                                              : QStringLiteral("%1 dropped by the plug-in").arg(report.dropped);
+        if (report.notTaken > 0)
+            dropped += QStringLiteral(", %1 not taken by the plug-in (it listens to %2)")
+                           .arg(QString::number(report.notTaken),
+                                report.playback ? QStringLiteral("camera frames, not to sequences")
+                                                : QStringLiteral("sequences, not to camera frames"));
         if (report.late >= 0) dropped += QStringLiteral(", %1 late for real time").arg(report.late);
         text += QStringLiteral("  %1 frames delivered, %2; ended: %3")
                     .arg(QString::number(report.delivered), dropped, EndReasonText(report.reason));

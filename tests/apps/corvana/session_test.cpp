@@ -479,6 +479,35 @@ TEST(SessionSummary, ShowsDroppedAndLateFrames) {
     }
 }
 
+// Frames the plug-in never got, because its command is bound to the other image event, are told
+// apart from frames it dropped, with the event it listens to.
+TEST(SessionSummary, SaysWhyFramesWereNotTakenByThePlugIn) {
+    const struct {
+        const char* name;
+        bool playback;
+        const char* expected;
+    } rows[] = {
+        {"live frames, listening to sequences", false,
+         "  120 frames delivered, 0 dropped by the plug-in, 120 not taken by the plug-in (it listens to sequences, "
+         "not to camera frames); ended"},
+        {"played frames, listening to cameras", true,
+         "  120 frames delivered, 0 dropped by the plug-in, 120 not taken by the plug-in (it listens to camera "
+         "frames, not to sequences); ended"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WorkspaceReport report;
+        report.name = "Cam";
+        report.delivered = 120;
+        report.dropped = 0;
+        report.notTaken = 120;
+        report.playback = row.playback;
+        report.reason = corvana::EndReason::EndOfStream;
+        EXPECT_TRUE(corvana::SummaryText({report}).contains(QString::fromLatin1(row.expected)))
+            << corvana::SummaryText({report}).toStdString();
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -567,6 +596,33 @@ TEST_F(HostSession, ARunOfAWorkspaceStoredToListenToSequencesSaysItMeasuresNothi
     EXPECT_EQ(CountContaining(notices, "'Other'"), 0);
     EXPECT_TRUE(corvana::SummaryText(session.Reports()).contains("  warning: " + warning));
     EXPECT_TRUE(session.Reports().at(1).warnings.empty());
+}
+
+TEST_F(HostSession, AFastRunOfAWorkspaceListeningToSequencesCountsItsFramesAsNotTakenNotDropped) {
+    SessionOptions options = Options({{"Live", 1}, {"Other", 2}});
+    Set(options, "Live.SourceFromCamera=0");
+    options.limits.frames = 20;
+    Session session(options);
+    Prepare(session);
+    Run(session);
+    const WorkspaceReport& live = session.Reports().at(0);
+    EXPECT_EQ(live.delivered, 20u);
+    EXPECT_EQ(live.dropped, 0) << "the plug-in was never handed these frames";
+    const QString summary = corvana::SummaryText(session.Reports());
+    EXPECT_TRUE(summary.contains("  20 frames delivered, 0 dropped by the plug-in, 20 not taken by the plug-in (it "
+                                 "listens to sequences, not to camera frames); ended: frame limit"))
+        << summary.toStdString();
+    // The workspace whose module takes its frames has none not taken.
+    EXPECT_FALSE(summary.section("Other:", 1).contains("not taken")) << summary.toStdString();
+    const QList<QJsonObject> ended = EventsNamed(ReadLog(LogFile()), "source ended");
+    ASSERT_EQ(ended.size(), 2);
+    for (const QJsonObject& line : ended) {
+        const bool isLive = line.value("workspace").toString() == "Live";
+        if (isLive) {
+            EXPECT_EQ(line.value("dropped").toInt(-1), 0);
+        }
+        EXPECT_EQ(line.value("notTaken").toInt(-1), isLive ? 20 : -1) << "a field only where frames were not taken";
+    }
 }
 
 TEST_F(HostSession, AKilledPlaybackLeavesTheStoredSourceSettingAsItWas) {

@@ -13,6 +13,8 @@
 #include "script/CommandParam.h"
 #include "script/ScriptVariable.h"
 
+#include <vector>
+
 class CScriptEvent;
 class ZImage;
 
@@ -44,9 +46,19 @@ public:
 
     // The event with this number.
     CScriptEvent* Event(EventId id) const;
+    // True when the last image event fired had a command of `module` among its lines: the module
+    // was handed that frame (a module listening to the other image event was not). Frame thread,
+    // after FireImage.
+    bool ImageReached(const CModule* module) const;
+
+    // ---- CModule -------------------------------------------------------------------------------
+    // Notes, for an image event, which modules its commands belong to (firing thread, under the
+    // event's lock: the command list cannot change meanwhile).
+    void OnEventScriptBegin(int32_t eventId, const CParamList& args) override;
 
 private:
     CScriptEvent* events_[5] = {};
+    std::vector<const CModule*> imageTakers_;  // frame thread: capacity kept, nothing allocated per frame
     CVarImage image_;       // the image events' argument, pointing at the frame while it is fired
     CParamList imageArgs_;  // {image_}
 };

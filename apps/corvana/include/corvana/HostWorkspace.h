@@ -77,7 +77,8 @@ public:
     // ---- Frame thread ------------------------------------------------------------------------
     // Fires the recording events that are due, then the image event with `frame` ("On Sequence
     // Image Read" with `playback`, else "On Image Captured"). With `waitForModules` it then waits
-    // until every watched module (ModuleProbe) whose detection is on has measured the frame.
+    // until every watched module (ModuleProbe) whose detection is on and whose command the image
+    // event ran has measured the frame.
     // Then it saves the frame when a sequence is being recorded.
     void DeliverFrame(ZImage& frame, bool playback, bool waitForModules);
     // Receives every delivered frame on the frame thread, right after the image event (a window's
@@ -91,9 +92,13 @@ public:
 
     // ---- Statistics (any thread) ---------------------------------------------------------------
     uint64_t FramesDelivered() const { return delivered_; }
-    // Frames that a watched module did not take while its detection was on; -1 when the workspace
-    // has no watched module.
+    // Frames that a watched module was handed while its detection was on and did not measure; -1
+    // when the workspace has no watched module.
     int64_t FramesDropped() const;
+    // Frames delivered while a watched module's detection was on that it was never handed: its
+    // command is bound to the other image event (a module listening to sequences, while these
+    // frames come from a camera); -1 when the workspace has no watched module.
+    int64_t FramesNotTaken() const;
     // Timestamp of the first frame delivered, -1 before.
     int64_t FirstFrameMicros() const { return firstFrameMicros_; }
     // Frames in the open sequence; -1 when none is open.
@@ -129,9 +134,10 @@ private:
         CModule* module;
         ModuleProbe probe;
         std::atomic<uint64_t> measuredAtStart{0};
-        std::atomic<uint64_t> deliveredWhileOn{0};
+        std::atomic<uint64_t> deliveredWhileOn{0};  // frames handed to the module while detection was on
+        std::atomic<uint64_t> notTakenWhileOn{0};   // frames its bound event did not reach while detection was on
         uint64_t measuredBefore = 0;  // frame thread: frames measured before the frame being delivered
-        bool detecting = false;       // frame thread: detection was on when that frame was delivered
+        bool detecting = false;       // frame thread: detection was on when that frame was handed to it
         bool silent = false;          // frame thread: timed out without having measured a frame of this run;
                                       // not waited for again until it measures one
     };

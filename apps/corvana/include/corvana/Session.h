@@ -61,6 +61,8 @@ struct WorkspaceReport {
     FrameFormat format;
     uint64_t delivered = 0;
     int64_t dropped = -1;  // -1: not known
+    int64_t notTaken = 0;  // frames the plug-in never got: it listens to the other image event
+    bool playback = false;  // the frames came through "On Sequence Image Read"
     int64_t late = -1;     // frames taken too late for real time; -1: not paced (fast mode)
     int64_t firstFrameMicros = -1;
     EndReason reason = EndReason::Running;
@@ -169,8 +171,8 @@ private:
     std::vector<int64_t> nextSnapshotSeconds_;  // per workspace
 };
 
-// The end-of-run summary: per workspace its source, frames delivered and dropped and why it
-// ended, then each recording with its frames, the footage times it covers and its folder.
+// The end-of-run summary: per workspace its source, frames delivered, dropped and not taken and
+// why it ended, then each recording with its frames, the footage times it covers and its folder.
 QString SummaryText(const std::vector<WorkspaceReport>& reports);
 
 }  // namespace corvana
