@@ -5,6 +5,7 @@
 #include "ImageView.h"
 #include "RecordingsPanel.h"
 #include "corvana/HostWorkspace.h"
+#include "corvana/SiteLink.h"
 #include "platform/WindowMessages.h"
 #include "ui/DisplayItem.h"
 #include "ui/DockedDlg.h"
@@ -15,6 +16,7 @@
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -41,6 +43,13 @@ QString WorkspaceStatusText(const QString& name, double framesPerSecond, int64_t
     if (dropped >= 0) text += QStringLiteral(", %1 dropped").arg(dropped);
     text += recordingFrames >= 0 ? QStringLiteral(", REC %1").arg(recordingFrames) : QStringLiteral(", idle");
     return text;
+}
+
+QString SiteWorkspaceText(const QString& name, bool reachable, bool recording) {
+    const QString state = !reachable ? QStringLiteral("offline")
+                          : recording ? QStringLiteral("recording")
+                                      : QStringLiteral("idle");
+    return QStringLiteral("%1: %2").arg(name, state);
 }
 
 MainWindow::MainWindow(const std::vector<HostWorkspace*>& workspaces, QWidget* parent)
@@ -207,6 +216,7 @@ void MainWindow::UpdateStatus() {
         entry.status->setText(text);
     }
     if (measure) lastMeasureMs_ = now;
+    UpdateSiteList();
     const int current = CurrentWorkspace();
     if (ended_ || current < 0 || current >= WorkspaceCount()) return;
     HostWorkspace* workspace = views_[static_cast<size_t>(current)].workspace;
@@ -242,7 +252,39 @@ void MainWindow::Zoom(int step) {
     view->SetZoomPercent(step == 0 ? 100 : NextZoomPercent(view->CurrentScale(), step > 0));
 }
 
+void MainWindow::AddSiteWorkspace(CWorkspace* workspace) {
+    if (workspace == nullptr ||
+        std::any_of(site_.begin(), site_.end(), [workspace](const SiteWorkspace& s) { return s.workspace == workspace; }))
+        return;
+    if (siteList_ == nullptr) {
+        auto* dock = new QDockWidget(QStringLiteral("Site"), this);
+        dock->setObjectName(QStringLiteral("site"));
+        dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+        siteList_ = new QListWidget(dock);
+        siteList_->setObjectName(QStringLiteral("site-workspaces"));
+        siteList_->setSelectionMode(QAbstractItemView::NoSelection);
+        dock->setWidget(siteList_);
+        addDockWidget(Qt::LeftDockWidgetArea, dock);
+    }
+    site_.push_back({workspace, new QListWidgetItem(siteList_)});
+    UpdateSiteList();
+}
+
+void MainWindow::UpdateSiteList() {
+    for (const SiteWorkspace& entry : site_) {
+        auto* proxy = dynamic_cast<RemoteWorkspace*>(entry.workspace);
+        const bool reachable = proxy == nullptr || proxy->Reachable();
+        const QString text = SiteWorkspaceText(entry.workspace->GetName(), reachable, entry.workspace->QueryState() != 0);
+        if (entry.row->text() != text) entry.row->setText(text);
+    }
+}
+
 // ---- HostWindow ---------------------------------------------------------------------------------
+
+void MainWindow::RemoteWorkspaceAdded(CWorkspace* workspace) {
+    // The site link's network thread calls this too: the list changes on this window's thread.
+    QMetaObject::invokeMethod(this, [this, workspace] { AddSiteWorkspace(workspace); }, Qt::QueuedConnection);
+}
 
 MainWindow::WorkspaceView* MainWindow::ViewOf(const CDisplayItem* item) {
     for (WorkspaceView& entry : views_)

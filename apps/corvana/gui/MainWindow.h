@@ -3,8 +3,9 @@
 // current workspace, a toolbar (recording by hand, the pre/post trigger, zoom) and a status
 // line per workspace (frame rate, frames dropped, recording). It is the HostWindow of the
 // headless host: display items are drawn over their workspace's view, docked dialogs become
-// docks, "CORVANA_REFRESH_DOCKING_PANEL" lays the docks out again. A timer at the screen's pace
-// takes the newest frames and repaints.
+// docks, "CORVANA_REFRESH_DOCKING_PANEL" lays the docks out again, and the workspaces of the other
+// hosts of a site are listed in a "Site" dock with their state, those that join later included.
+// A timer at the screen's pace takes the newest frames and repaints.
 
 #include "corvana/HostWindow.h"
 
@@ -16,6 +17,8 @@
 
 class QAction;
 class QLabel;
+class QListWidget;
+class QListWidgetItem;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
@@ -32,6 +35,9 @@ class SequencePlayer;
 // The status of one workspace: "Camera 1: 25.0 fps, 3 dropped, REC 120" (dropped left out when
 // not known, "idle" when not recording).
 QString WorkspaceStatusText(const QString& name, double framesPerSecond, int64_t dropped, int64_t recordingFrames);
+// A workspace of another host of the site: "B/Cam: recording" or "idle", or "offline" while it
+// cannot be reached (its host is offline, or this host has lost the broker).
+QString SiteWorkspaceText(const QString& name, bool reachable, bool recording);
 
 class MainWindow : public QMainWindow, public HostWindow {
     Q_OBJECT
@@ -77,6 +83,7 @@ public:
     void DockedDialogShown(CDockedDlg* dialog) override;
     void DockedDialogHidden(CDockedDlg* dialog) override;
     QObject* WindowObject() override { return this; }
+    void RemoteWorkspaceAdded(CWorkspace* workspace) override;  // queued to this window's thread
 
 protected:
     bool event(QEvent* event) override;
@@ -91,7 +98,14 @@ private:
         uint64_t framesAtMeasure = 0;
         double rate = 0.0;
     };
+    struct SiteWorkspace {
+        CWorkspace* workspace;  // of another host
+        QListWidgetItem* row;
+    };
     WorkspaceView* ViewOf(const CDisplayItem* item);
+    // Lists a workspace of another host (once), opening the "Site" dock with the first.
+    void AddSiteWorkspace(CWorkspace* workspace);
+    void UpdateSiteList();
     void BuildToolBar();
     void UpdateStatus();
     void ToggleRecording();
@@ -110,6 +124,8 @@ private:
     QAction* record_ = nullptr;
     QAction* prePost_ = nullptr;
     RecordingsPanel* recordings_ = nullptr;
+    QListWidget* siteList_ = nullptr;  // made with the first workspace of another host
+    std::vector<SiteWorkspace> site_;
     std::function<void()> closeHandler_;
     std::atomic<bool> refresh_{true};
     bool ended_ = false;

@@ -42,6 +42,7 @@ void HeadlessHost::AddRemoteWorkspace(CWorkspace* workspace) {
     std::lock_guard lock(remotesMutex_);
     remotes_.push_back(workspace);
     manager_.AddWorkspace(workspace);
+    if (HostWindow* window = window_.load()) window->RemoteWorkspaceAdded(workspace);
 }
 
 void HeadlessHost::AddLibrary(std::unique_ptr<PluginLibrary> library) { libraries_.push_back(std::move(library)); }
@@ -144,6 +145,9 @@ void HeadlessHost::SetWindow(HostWindow* window) {
     for (CDisplayItem* item : items_) window->DisplayItemAdded(item);
     if (activeItem_ != nullptr) window->DisplayItemActivated(activeItem_);
     for (CDockedDlg* dialog : docked_) window->DockedDialogShown(dialog);
+    // One appended meanwhile may reach the window twice; it lists each once.
+    std::lock_guard lock(remotesMutex_);
+    for (CWorkspace* remote : remotes_) window->RemoteWorkspaceAdded(remote);
 }
 
 void HeadlessHost::AddDisplayItem(CDisplayItem* item) {

@@ -1,12 +1,15 @@
 // The window of `corvana gui` on the real plug-in and the demo scene, driven with the mouse
 // under the offscreen platform; and the pieces it is made of.
 #include "HostTestSupport.h"
+#include "NullWorkspace.h"
 #include "ScopedDataHome.h"
+#include "corvana/EventLog.h"
 #include "corvana/HeadlessHost.h"
 #include "corvana/HostWorkspace.h"
 #include "corvana/ModuleSettings.h"
 #include "corvana/SequenceStore.h"
 #include "corvana/Session.h"
+#include "corvana/SiteLink.h"
 #include "gui/DockArea.h"
 #include "gui/FrameHandOff.h"
 #include "gui/GuiCommand.h"
@@ -36,6 +39,7 @@
 #include <chrono>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -119,6 +123,98 @@ TEST(ZoomSteps, GoToTheNextStepAndStopAtTheEnds) {
 TEST(WorkspaceStatus, ShowsRateDroppedAndRecording) {
     EXPECT_EQ(corvana::WorkspaceStatusText("Cam", 29.97, 3, 120), "Cam: 30.0 fps, 3 dropped, REC 120");
     EXPECT_EQ(corvana::WorkspaceStatusText("Cam", 0, -1, -1), "Cam: 0.0 fps, idle");
+}
+
+TEST(SiteWorkspaceStatus, ShowsRecordingIdleOrOffline) {
+    const struct {
+        const char* name;
+        bool reachable, recording;
+        const char* expected;
+    } rows[] = {{"recording", true, true, "B/Cam: recording"},
+                {"idle", true, false, "B/Cam: idle"},
+                {"offline, last heard recording", false, true, "B/Cam: offline"}};
+    for (const auto& row : rows)
+        EXPECT_EQ(corvana::SiteWorkspaceText("B/Cam", row.reachable, row.recording), row.expected) << row.name;
+}
+
+// ---- Workspaces of other hosts of a site --------------------------------------------------------
+
+// A workspace of another host as the host's list holds it (the site link's proxies are tested on a
+// real broker in the site tests).
+class OtherHostsWorkspace final : public NullWorkspace {
+public:
+    OtherHostsWorkspace(QString name, bool recording) : name_(std::move(name)), recording_(recording) {}
+    QString GetName() override { return name_; }
+    int QueryState() override { return recording_ ? 1 : 0; }
+
+private:
+    const QString name_;
+    const bool recording_;
+};
+
+class SiteWorkspacesInTheWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        host_ = std::make_unique<corvana::HeadlessHost>(
+            std::make_unique<platform::CSettingsProfileStore>(dir_.filePath("settings.ini")), log_);
+        host_->AddWorkspace(kWorkspace, {});
+    }
+    void TearDown() override { host_->SetWindow(nullptr); }
+    // The rows of the window's list of the site's other workspaces, as the user reads them.
+    static QStringList Rows(MainWindow& window) {
+        window.Tick();
+        auto* list = window.findChild<QListWidget*>("site-workspaces");
+        QStringList rows;
+        if (list == nullptr || !list->isVisibleTo(&window)) return rows;
+        for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+        return rows;
+    }
+
+    QTemporaryDir dir_;
+    corvana::EventLog log_;
+    OtherHostsWorkspace early_{"B/Early", true}, late_{"C/Late", false};  // outlive the host's list
+    std::unique_ptr<corvana::HeadlessHost> host_;
+};
+
+TEST_F(SiteWorkspacesInTheWindow, ThoseKnownWhenTheWindowOpensAreListed) {
+    host_->AddRemoteWorkspace(&early_);
+    MainWindow window(host_->Workspaces());
+    host_->SetWindow(&window);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows(window) == QStringList{"B/Early: recording"}; }, 3000))
+        << Rows(window).join(" | ").toStdString();
+}
+
+TEST_F(SiteWorkspacesInTheWindow, OneThatJoinsWhileTheWindowIsOpenIsAddedOnTheInterfaceThread) {
+    host_->AddRemoteWorkspace(&early_);
+    MainWindow window(host_->Workspaces());
+    host_->SetWindow(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows(window).size() == 1; }, 3000));
+    // The site link's network thread appends it to the host's list.
+    std::thread([&] { host_->AddRemoteWorkspace(&late_); }).join();
+    EXPECT_EQ(Rows(window).size(), 1) << "no widget is touched from the link's thread";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Rows(window) == QStringList{"B/Early: recording", "C/Late: idle"}; }, 3000))
+        << Rows(window).join(" | ").toStdString();
+}
+
+TEST_F(SiteWorkspacesInTheWindow, AProxyWhoseLinkHasNoBrokerIsShownOffline) {
+    corvana::SiteOptions options;
+    options.site = "yard";
+    options.host = "A";
+    corvana::SiteLink link(options, nullptr);  // never started: no broker
+    corvana::RemoteWorkspace proxy(link, &host_->Manager(), "B", "Cam");
+    proxy.SetOnline(true);
+    proxy.SetState({.recording = true, .canStart = false, .canStop = true, .canTriggerPrePost = false});
+    MainWindow window(host_->Workspaces());
+    host_->SetWindow(&window);
+    window.show();
+    host_->AddRemoteWorkspace(&proxy);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows(window) == QStringList{"B/Cam: offline"}; }, 3000))
+        << Rows(window).join(" | ").toStdString();
+    host_->Shutdown();  // the proxy leaves the host's list before the link goes
 }
 
 struct ImageDeleter {

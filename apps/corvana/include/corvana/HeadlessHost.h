@@ -38,8 +38,8 @@ public:
     HostWorkspace* AddWorkspace(const QString& name, const RecordingOptions& options);
     std::vector<HostWorkspace*> Workspaces() const;
     // Appends a workspace of another host (a site link's proxy, not owned; valid until Shutdown)
-    // to the workspace list, after the host's own. Any thread, also while modules walk the list.
-    // Shutdown removes it from the list.
+    // to the workspace list, after the host's own, and tells the window. Any thread, also while
+    // modules walk the list. Shutdown removes it from the list.
     void AddRemoteWorkspace(CWorkspace* workspace);
 
     // Keeps a loaded module library; CreateModules makes its modules.
@@ -65,7 +65,8 @@ public:
     void Shutdown();
 
     // Attaches the window (null: none) before StartModules and detaches it after Shutdown; the
-    // items and dialogs already registered are passed to a window attached later.
+    // items, dialogs and workspaces of other hosts already registered are passed to a window
+    // attached later.
     void SetWindow(HostWindow* window);
 
     CSetupManager& Manager() { return manager_; }
