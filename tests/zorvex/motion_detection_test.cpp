@@ -249,6 +249,79 @@ TEST(ZMotionDetectionKernels, OverlayMatchesTheReferenceOnSparseMasks) {
     }
 }
 
+// Frames of one level with a few bright pixels at random places: sparse edges that come and go
+// from block to block of the mask.
+void FillSparse(ZImage& image, std::mt19937& rng) {
+    const size_t pixels = size_t{image.GetImageWidth()} * image.GetImageHeight();
+    const uint32_t bright = (1u << image.GetImageBitDepthReal()) - 1;
+    for (size_t i = 0; i < pixels; ++i) SetLevel(image, i, bright / 4);
+    for (size_t spots = 1 + rng() % 3; spots > 0; --spots) SetLevel(image, rng() % pixels, bright);
+}
+
+// A mask written again and again by one detector (which then rewrites only the blocks that held
+// or hold edges) stays equal to the reference mask, and an overlay painted from it (which visits
+// only those blocks) equals the plain loop's, for both edge measures and every ROI.
+TEST(ZMotionDetectionKernels, AMaskWrittenAgainAndItsOverlayMatchTheReference) {
+    std::mt19937 rng(4242);
+    for (const Depth& depth : {kDepths[0], kDepths[3]}) {
+        for (uint32_t width : {1u, 5u, 63u, 64u, 65u, 66u, 130u, 131u, 197u}) {
+            for (uint32_t height : {3u, 9u}) {
+                ZImagePtr frame = NewImage(width, height, depth.format, depth.real);
+                ZImagePtr background = NewImage(width, height, depth.format, depth.real);
+                ZImagePtr target = NewImage(width, height, Z_FORMAT_BGR24);
+                ZImagePtr mask = NewImage();
+                for (const Roi& roi : RoisFor(static_cast<int32_t>(width), static_cast<int32_t>(height))) {
+                    const ZRect area = ZClipRoi(roi.x, roi.y, roi.w, roi.h, width, height);
+                    SCOPED_TRACE(::testing::Message() << "real depth " << depth.real << ", " << width << "x" << height
+                                                      << ", ROI " << roi.x << "," << roi.y << "," << roi.w << ","
+                                                      << roi.h);
+                    ZMotionDetection d;
+                    d.SetRoi(roi.x, roi.y, roi.w, roi.h);
+                    d.SetSolbelDetectionMode(Z_SOBEL_BOTH);
+                    d.SetThresholdValue(10.0);
+                    for (int i = 0; i < 12; ++i) {
+                        FillSparse(*frame, rng);
+                        FillSparse(*background, rng);
+                        FillRandom(*target, rng);
+                        const bool adaptive = i % 3 == 2;
+                        std::vector<uint8_t> expectedMask;
+                        const double expected = ref::EdgeCount(*frame, adaptive ? background.get() : nullptr, area,
+                                                               Z_SOBEL_BOTH, 10.0, &expectedMask);
+                        double value = -1;
+                        ASSERT_TRUE(adaptive ? d.AdaptiveEdgeDetect(frame.get(), background.get(), mask.get(), value)
+                                             : d.EdgeDetect(frame.get(), mask.get(), value));
+                        EXPECT_EQ(value, expected) << "frame " << i;
+                        ASSERT_EQ(Pixels(*mask), expectedMask) << "frame " << i;
+                        const std::vector<uint8_t> painted = ref::Overlay(*target, *mask, 10, 200, 30);
+                        ASSERT_TRUE(d.OverlayImage(target.get(), mask.get(), 10, 200, 30));
+                        ASSERT_EQ(Pixels(*target), painted) << "frame " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Whoever writes into a mask the detector wrote calls ForgetMask first: the next detection
+// writes the whole mask, and the overlay reads the whole mask, again.
+TEST(ZMotionDetection, ForgetMaskLetsTheCallerWriteIntoTheMask) {
+    ZImagePtr flat = NewImage(70, 5, Z_FORMAT_MONO8);
+    std::memset(flat->GetRedChannel(), 40, flat->GetImageSizeBytes());
+    ZImagePtr mask = NewImage();
+    ZMotionDetection d;
+    double value = -1;
+    ASSERT_TRUE(d.EdgeDetect(flat.get(), mask.get(), value));
+    // A mark the detector did not write, inside the measured area and in a block without edges.
+    d.ForgetMask();
+    mask->GetRedChannel()[2 * 70 + 3] = 255;
+    ZImagePtr target = NewImage(70, 5, Z_FORMAT_BGR24);
+    std::memset(target->GetRedChannel(), 0, target->GetImageSizeBytes());
+    ASSERT_TRUE(d.OverlayImage(target.get(), mask.get(), 10, 200, 30));
+    EXPECT_EQ(target->GetRedChannel()[3 * (2 * 70 + 3) + 1], 200);
+    ASSERT_TRUE(d.EdgeDetect(flat.get(), mask.get(), value));
+    EXPECT_EQ(Pixels(*mask), std::vector<uint8_t>(70 * 5, 0));
+}
+
 // Rows longer than one accumulator chunk, at the largest levels, must not overflow: columns in
 // pairs of dark and bright make every inner pixel an edge.
 TEST(ZMotionDetectionKernels, LongRowsOfExtremeLevelsMatchTheReference) {

@@ -167,13 +167,33 @@ ZORVEX_INLINE void AddLanes(EdgeLanes<T>& lanes, uint64_t& total) {
     lanes.blocks = 0;
 }
 
-// One block from x0: mask bytes for all its pixels, and in `lanes` the edges of those from
-// `countFrom` on. Adds the lanes up into `total` when they have gathered kLaneBlocks blocks.
+static_assert(kBlock == kMaskBlock, "the note of a mask has one byte per Sobel block");
+
+// Where one block's mask bytes go and what the mask's note says of them (see MaskView).
+struct MaskBlock {
+    uint8_t* bytes;  // the block's first mask byte
+    uint8_t* note;   // the block's note byte, or null
+    bool noteKnown;
+};
+
+// Stores the block's mask bytes, unless it has none set and its note says the mask holds none
+// there already, and notes whether it has any. The bytes are compared with zeros as a whole,
+// which compiles to vector compares: or-ing the edge flags together cost a third of the loop.
+ZORVEX_INLINE void StoreMaskBlock(MaskBlock m, const uint8_t* bytes) {
+    static constexpr uint8_t kZeros[kBlock] = {};
+    const bool any = std::memcmp(bytes, kZeros, kBlock) != 0;
+    if (any || !m.noteKnown || *m.note != 0) std::memcpy(m.bytes, bytes, kBlock);
+    if (m.note != nullptr) *m.note = any;
+}
+
+// One block from x0: mask bytes for all its pixels (WithMask), and in `lanes` the edges of those
+// from `countFrom` on. Adds the lanes up into `total` when they have gathered kLaneBlocks blocks.
 template <int32_t Mode, bool Adaptive, bool WithMask, typename T>
 ZORVEX_INLINE void SobelBlock(const T* const f[3], const T* const b[3], size_t x0, size_t countFrom,
-                              Gradient<T> threshold, uint8_t* m, EdgeLanes<T>& lanes, uint64_t& total) {
+                              Gradient<T> threshold, MaskBlock m, EdgeLanes<T>& lanes, uint64_t& total) {
     // The position test in the lane width of the count: 16-bit lanes for 8-bit pixels.
     const auto skip = static_cast<EdgeCount<T>>(countFrom - x0);
+    uint8_t bytes[kBlock];  // the block's mask bytes: 255 (edge) or 0
     if constexpr (Adaptive) {
         // A pixel counts only where the frame has an edge, and edges are sparse: the frame's
         // edges come first, and a block without any needs no background gradients at all.
@@ -184,23 +204,27 @@ ZORVEX_INLINE void SobelBlock(const T* const f[3], const T* const b[3], size_t x
             any |= frameEdge[i];
         }
         if (any == 0) {
-            if constexpr (WithMask) std::memset(m + x0, 0, kBlock);
+            if constexpr (WithMask) {
+                std::memset(bytes, 0, kBlock);
+                StoreMaskBlock(m, bytes);
+            }
             return;
         }
         for (EdgeCount<T> i = 0; i < kBlock; ++i) {
             const EdgeCount<T> edge =
                 frameEdge[i] &
                 EdgeCount<T>{Magnitude<Mode>(b[0], b[1], b[2], static_cast<ptrdiff_t>(x0 + i)) <= threshold};
-            if constexpr (WithMask) m[x0 + i] = static_cast<uint8_t>(0u - edge);  // 255 or 0
+            if constexpr (WithMask) bytes[i] = static_cast<uint8_t>(0u - edge);
             lanes.lane[i] = static_cast<EdgeCount<T>>(lanes.lane[i] + (edge & EdgeCount<T>{i >= skip}));
         }
     } else {
         for (EdgeCount<T> i = 0; i < kBlock; ++i) {
             const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(f, b, static_cast<ptrdiff_t>(x0 + i), threshold);
-            if constexpr (WithMask) m[x0 + i] = static_cast<uint8_t>(0u - edge);  // 255 or 0
+            if constexpr (WithMask) bytes[i] = static_cast<uint8_t>(0u - edge);
             lanes.lane[i] = static_cast<EdgeCount<T>>(lanes.lane[i] + (edge & EdgeCount<T>{i >= skip}));
         }
     }
+    if constexpr (WithMask) StoreMaskBlock(m, bytes);
     if (++lanes.blocks == kLaneBlocks) AddLanes(lanes, total);
 }
 
@@ -225,6 +249,12 @@ ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t wideThreshold, Ma
         const T* const fr[3] = {f.Row(y) - f.stride, f.Row(y), f.Row(y) + f.stride};
         const T* const br[3] = {b.Row(y) - b.stride, b.Row(y), b.Row(y) + b.stride};
         uint8_t* m = WithMask ? mask.Row(y) : nullptr;
+        uint8_t* note = WithMask && mask.note != nullptr ? mask.note + size_t{y} * NoteBlocks(f.width) : nullptr;
+        // The mask bytes and note byte of the block from x.
+        auto block = [&](size_t x) {
+            if constexpr (!WithMask) return MaskBlock{};
+            else return MaskBlock{m + x, note != nullptr ? note + x / kBlock : nullptr, mask.noteKnown};
+        };
         // Of the next row's three rows, one is not read by this row: it comes from memory, and is
         // fetched into the cache a block at a time one row ahead (the processor's own prefetcher
         // left the Sobel loop waiting for memory a third of its time). The background's too.
@@ -235,19 +265,25 @@ ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t wideThreshold, Ma
                 Prefetch(f.Row(y + 2) + x);
                 if constexpr (Adaptive) Prefetch(b.Row(y + 2) + x);
             }
-            SobelBlock<Mode, Adaptive, WithMask>(fr, br, x, x, threshold, m, lanes, total);
+            SobelBlock<Mode, Adaptive, WithMask>(fr, br, x, x, threshold, block(x), lanes, total);
         }
         if (x == f.width) continue;
         if (f.width >= kBlock) {
             // The last block ends at the row's end; it counts only the pixels not yet counted.
-            SobelBlock<Mode, Adaptive, WithMask>(fr, br, f.width - kBlock, x, threshold, m, lanes, total);
+            // Its note byte follows the whole blocks' ones.
+            const MaskBlock last = block(x);
+            SobelBlock<Mode, Adaptive, WithMask>(fr, br, f.width - kBlock, x, threshold,
+                                                 {m + f.width - kBlock, last.note, last.noteKnown}, lanes, total);
             continue;
         }
-        for (; x < f.width; ++x) {  // a row narrower than one block
+        EdgeCount<T> any = 0;
+        for (; x < f.width; ++x) {  // a row narrower than one block, always written
             const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(fr, br, static_cast<ptrdiff_t>(x), threshold);
             if constexpr (WithMask) m[x] = static_cast<uint8_t>(0u - edge);
+            any |= edge;
             total += edge;
         }
+        if (note != nullptr) *note = any != 0;
     }
     AddLanes(lanes, total);
     return total;

@@ -26,10 +26,21 @@ struct View {
     }
 };
 
-// The same for written pixels (edge masks).
+// The same for written pixels (edge masks), with an optional note of where the mask may hold
+// edges. The Sobel kernels write their rectangle in blocks of kMaskBlock pixels from its left
+// edge; the last block of a row ends at the row's end (it overlaps the one before), and a row
+// narrower than one block is one block. `note` (null: none kept) holds NoteBlocks(width) bytes a
+// row, one per block: 0 when every mask byte of the block is 0. With `noteKnown` the note
+// describes the mask as it is (an earlier pass over the same rectangle wrote both), and a block
+// without edges whose note is 0 is not written again; the kernel leaves the note describing the
+// new mask.
+inline constexpr uint32_t kMaskBlock = 64;
+constexpr uint32_t NoteBlocks(uint32_t width) { return width <= kMaskBlock ? 1 : (width + kMaskBlock - 1) / kMaskBlock; }
 struct MaskView {
     uint8_t* data = nullptr;
     size_t stride = 0;
+    uint8_t* note = nullptr;
+    bool noteKnown = false;
     uint8_t* Row(uint32_t y) const { return data + y * stride; }
 };
 

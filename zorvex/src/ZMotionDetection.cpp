@@ -11,13 +11,6 @@ namespace k = zorvex::kernels;
 
 namespace {
 
-// The settings one measure works with, read once at its start.
-struct Settings {
-    int32_t sobelMode;
-    double threshold;
-    int32_t x, y, w, h;
-};
-
 bool HasPixels(const ZImage* image) { return image != nullptr && image->GetRedChannel() != nullptr; }
 
 bool IsGray(const ZImage* image) {
@@ -94,7 +87,7 @@ bool PrepareMask(ZImage* mask, uint32_t width, uint32_t height, ZRect inner) {
 // mask when one is given.
 template <typename T>
 uint64_t SobelOver(const ZImage* gray, const ZImage* background, ZImage* mask, ZRect inner, int32_t mode,
-                   int32_t threshold) {
+                   int32_t threshold, uint8_t* note, bool noteKnown) {
     const k::View<T> f = ViewOf<T>(gray, inner);
     if (mask == nullptr) {
         if (background == nullptr) return k::SobelCount(f, mode, threshold);
@@ -102,35 +95,12 @@ uint64_t SobelOver(const ZImage* gray, const ZImage* background, ZImage* mask, Z
     }
     const k::MaskView m{
         mask->GetRedChannel() + static_cast<size_t>(inner.y) * gray->GetImageWidth() + static_cast<size_t>(inner.x),
-        gray->GetImageWidth()};
+        gray->GetImageWidth(), note, noteKnown};
     if (background == nullptr) return k::SobelMask(f, mode, threshold, m);
     return k::AdaptiveSobelMask(f, ViewOf<T>(background, inner), mode, threshold, m);
 }
 
-// EdgeDetect and AdaptiveEdgeDetect (background non-null), with or without a mask.
-bool Edges(const Settings& s, const ZImage* gray, const ZImage* background, ZImage* mask, double& value) {
-    if (!IsGray(gray)) return false;
-    if (background != nullptr && (!HasPixels(background) || !SameKind(gray, background))) return false;
-    if (mask != nullptr && (mask == gray || mask == background)) return false;
-    if (s.sobelMode < Z_SOBEL_VERTICAL || s.sobelMode > Z_SOBEL_BOTH) return false;
-    const uint32_t width = gray->GetImageWidth();
-    const uint32_t height = gray->GetImageHeight();
-    const ZRect area = ZClipRoi(s.x, s.y, s.w, s.h, width, height);
-    if (area.Empty()) return false;
-    const ZRect inner = EdgeArea(area, width, height);
-    if (mask != nullptr && !PrepareMask(mask, width, height, inner)) return false;
-    uint64_t count = 0;
-    if (!inner.Empty()) {
-        // |G| / gain > T exactly when |G| > T x gain: the gain is a power of two, so both sides
-        // are exact in double.
-        const int32_t gain = s.sobelMode == Z_SOBEL_BOTH ? 8 : 4;
-        const int32_t threshold = IntegerThreshold(PixelThreshold(s.threshold, gray) * gain, TypeMax(gray) * gain);
-        count = Is16Bit(gray) ? SobelOver<uint16_t>(gray, background, mask, inner, s.sobelMode, threshold)
-                              : SobelOver<uint8_t>(gray, background, mask, inner, s.sobelMode, threshold);
-    }
-    value = static_cast<double>(count);
-    return true;
-}
+bool SameRect(ZRect a, ZRect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 uint64_t PackPair(int32_t low, int32_t high) {
     return uint64_t{static_cast<uint32_t>(low)} | (uint64_t{static_cast<uint32_t>(high)} << 32);
@@ -264,12 +234,67 @@ bool ZMotionDetection::AbsDiffDetect(const ZImage* gray, const ZImage* reference
     return true;
 }
 
-bool ZMotionDetection::EdgeDetect(const ZImage* gray, double& value) { return EdgeDetect(gray, nullptr, value); }
+// EdgeDetect and AdaptiveEdgeDetect (background non-null), with or without a mask.
+bool ZMotionDetection::Edges(const ZImage* gray, const ZImage* background, ZImage* mask, double& value) {
+    const int32_t sobelMode = sobelMode_.load(std::memory_order_relaxed);
+    const double percent = threshold_.load(std::memory_order_relaxed);
+    int32_t x, y, w, h;
+    GetRoi(x, y, w, h);
+    if (!IsGray(gray)) return false;
+    if (background != nullptr && (!HasPixels(background) || !SameKind(gray, background))) return false;
+    if (mask != nullptr && (mask == gray || mask == background)) return false;
+    if (sobelMode < Z_SOBEL_VERTICAL || sobelMode > Z_SOBEL_BOTH) return false;
+    const uint32_t width = gray->GetImageWidth();
+    const uint32_t height = gray->GetImageHeight();
+    const ZRect area = ZClipRoi(x, y, w, h, width, height);
+    if (area.Empty()) return false;
+    const ZRect inner = EdgeArea(area, width, height);
+    bool noteKnown = false;
+    uint8_t* note = nullptr;
+    if (mask != nullptr) {
+        // The note holds while the mask keeps its pixels and size and the area stays: every byte
+        // outside the area is still 0, and inside it the note tells the blocks that are not.
+        const bool noted = NotedMask(mask);
+        note_.valid = false;
+        if (!mask->ReallocateImage(width, height, 8, 8, Z_FORMAT_MONO8)) return false;
+        noteKnown = noted && mask->GetRedChannel() == note_.pixels && note_.width == width &&
+                    note_.height == height && SameRect(note_.inner, inner);
+        if (!noteKnown && !PrepareMask(mask, width, height, inner)) return false;
+        note_.blocks.resize(inner.Empty() ? 0 : size_t(inner.h) * k::NoteBlocks(static_cast<uint32_t>(inner.w)));
+        note = note_.blocks.data();
+    }
+    uint64_t count = 0;
+    if (!inner.Empty()) {
+        // |G| / gain > T exactly when |G| > T x gain: the gain is a power of two, so both sides
+        // are exact in double.
+        const int32_t gain = sobelMode == Z_SOBEL_BOTH ? 8 : 4;
+        const int32_t threshold = IntegerThreshold(PixelThreshold(percent, gray) * gain, TypeMax(gray) * gain);
+        count = Is16Bit(gray)
+                    ? SobelOver<uint16_t>(gray, background, mask, inner, sobelMode, threshold, note, noteKnown)
+                    : SobelOver<uint8_t>(gray, background, mask, inner, sobelMode, threshold, note, noteKnown);
+    }
+    if (mask != nullptr && mask->GetRedChannel() != nullptr) {
+        note_.mask = mask;
+        note_.pixels = mask->GetRedChannel();
+        note_.width = width;
+        note_.height = height;
+        note_.inner = inner;
+        note_.valid = true;
+    }
+    value = static_cast<double>(count);
+    return true;
+}
+
+bool ZMotionDetection::NotedMask(const ZImage* mask) const {
+    return note_.valid && mask == note_.mask && mask->GetRedChannel() == note_.pixels &&
+           mask->GetImageFormat() == Z_FORMAT_MONO8 && mask->GetImageWidth() == note_.width &&
+           mask->GetImageHeight() == note_.height;
+}
+
+bool ZMotionDetection::EdgeDetect(const ZImage* gray, double& value) { return Edges(gray, nullptr, nullptr, value); }
 
 bool ZMotionDetection::EdgeDetect(const ZImage* gray, ZImage* mask, double& value) {
-    Settings s{sobelMode_.load(std::memory_order_relaxed), threshold_.load(std::memory_order_relaxed), 0, 0, 0, 0};
-    GetRoi(s.x, s.y, s.w, s.h);
-    return Edges(s, gray, nullptr, mask, value);
+    return Edges(gray, nullptr, mask, value);
 }
 
 bool ZMotionDetection::AdaptiveEdgeDetect(const ZImage* gray, const ZImage* background, double& value) {
@@ -278,9 +303,7 @@ bool ZMotionDetection::AdaptiveEdgeDetect(const ZImage* gray, const ZImage* back
 
 bool ZMotionDetection::AdaptiveEdgeDetect(const ZImage* gray, const ZImage* background, ZImage* mask, double& value) {
     if (background == nullptr) return false;
-    Settings s{sobelMode_.load(std::memory_order_relaxed), threshold_.load(std::memory_order_relaxed), 0, 0, 0, 0};
-    GetRoi(s.x, s.y, s.w, s.h);
-    return Edges(s, gray, background, mask, value);
+    return Edges(gray, background, mask, value);
 }
 
 bool ZMotionDetection::MoveTowards(const ZImage* background, const ZImage* gray, ZImage* out) {
@@ -304,22 +327,70 @@ bool ZMotionDetection::OverlayImage(ZImage* target, const ZImage* mask, uint8_t 
     if (!HasPixels(target) || !HasPixels(mask) || mask->GetImageFormat() != Z_FORMAT_MONO8 ||
         mask->GetImageWidth() != target->GetImageWidth() || mask->GetImageHeight() != target->GetImageHeight())
         return false;
-    const size_t pixels = size_t{target->GetImageWidth()} * target->GetImageHeight();
     uint8_t* data = target->GetRedChannel();
     const uint8_t* m = mask->GetRedChannel();
     const uint8_t gray = k::GrayOf(red, green, blue);
-    switch (target->GetImageFormat()) {
-    case Z_FORMAT_MONO8: k::Paint(data, m, pixels, gray); break;
-    case Z_FORMAT_MONO16: {
-        // The 8-bit gray scaled to the image's depth, rounded.
-        const uint32_t maxGray = (uint32_t{1} << target->GetImageBitDepthReal()) - 1;
-        k::Paint(reinterpret_cast<uint16_t*>(data), m, pixels, static_cast<uint16_t>((gray * maxGray + 127) / 255));
-        break;
+    // The 8-bit gray scaled to a Mono16 image's depth, rounded.
+    const uint32_t maxGray = (uint32_t{1} << target->GetImageBitDepthReal()) - 1;
+    const auto gray16 = static_cast<uint16_t>((gray * maxGray + 127) / 255);
+    const uint32_t format = target->GetImageFormat();
+    // Paints `n` pixels from pixel `start`.
+    auto paint = [&](size_t start, size_t n) {
+        switch (format) {
+        case Z_FORMAT_MONO8: k::Paint(data + start, m + start, n, gray); break;
+        case Z_FORMAT_MONO16: k::Paint(reinterpret_cast<uint16_t*>(data) + start, m + start, n, gray16); break;
+        case Z_FORMAT_BGR24: k::Paint(data + 3 * start, m + start, n, k::kBgr24, red, green, blue); break;
+        case Z_FORMAT_RGB24: k::Paint(data + 3 * start, m + start, n, k::kRgb24, red, green, blue); break;
+        default: k::Paint(data + 4 * start, m + start, n, k::kBgra32, red, green, blue); break;
+        }
+    };
+    if (format != Z_FORMAT_MONO8 && format != Z_FORMAT_MONO16 && format != Z_FORMAT_BGR24 &&
+        format != Z_FORMAT_RGB24 && format != Z_FORMAT_BGRA32)
+        return false;
+    if (!NotedMask(mask)) {
+        paint(0, size_t{target->GetImageWidth()} * target->GetImageHeight());
+        return true;
     }
-    case Z_FORMAT_BGR24: k::Paint(data, m, pixels, k::kBgr24, red, green, blue); break;
-    case Z_FORMAT_RGB24: k::Paint(data, m, pixels, k::kRgb24, red, green, blue); break;
-    case Z_FORMAT_BGRA32: k::Paint(data, m, pixels, k::kBgra32, red, green, blue); break;
-    default: return false;
+    // The mask this detector wrote last: only the runs of noted blocks, row by row, can hold
+    // edges. A row's last block ends at the area's right edge (see kernels::MaskView).
+    const ZRect inner = note_.inner;
+    if (inner.Empty()) return true;
+    const auto innerWidth = static_cast<uint32_t>(inner.w);
+    const uint32_t blocks = k::NoteBlocks(innerWidth);
+    const uint8_t* note = note_.blocks.data();
+    // The runs are scattered over the frame, so each one waits for its pixels to come from
+    // memory: a run's mask and target lines are asked for kAhead runs before it is painted.
+    constexpr size_t kAhead = 8;
+    struct Run {
+        size_t start, n;
+    };
+    Run runs[kAhead];
+    size_t found = 0;
+    const size_t bytesPerPixel = target->GetBytesPerPixel();
+    for (uint32_t y = 0; y < static_cast<uint32_t>(inner.h); ++y, note += blocks) {
+        const size_t row = (static_cast<size_t>(inner.y) + y) * note_.width + static_cast<size_t>(inner.x);
+        for (uint32_t b = 0; b < blocks; ++b) {
+            if (b + 8 <= blocks) {  // most of the note is 0: eight blocks at a time
+                uint64_t word;
+                std::memcpy(&word, note + b, sizeof word);
+                if (word == 0) {
+                    b += 7;
+                    continue;
+                }
+            }
+            if (note[b] == 0) continue;
+            const uint32_t first = b;
+            while (b + 1 < blocks && note[b + 1] != 0) ++b;
+            const uint32_t from = std::min(first * k::kMaskBlock, innerWidth - std::min(innerWidth, k::kMaskBlock));
+            const uint32_t to = std::min((b + 1) * k::kMaskBlock, innerWidth);
+            const Run run{row + from, to - from};
+            for (size_t byte = 0; byte < run.n; byte += 64) __builtin_prefetch(m + run.start + byte);
+            for (size_t byte = 0; byte < run.n * bytesPerPixel; byte += 64)
+                __builtin_prefetch(data + run.start * bytesPerPixel + byte, 1);
+            if (found >= kAhead) paint(runs[found % kAhead].start, runs[found % kAhead].n);
+            runs[found++ % kAhead] = run;
+        }
     }
+    for (size_t i = found > kAhead ? found - kAhead : 0; i < found; ++i) paint(runs[i % kAhead].start, runs[i % kAhead].n);
     return true;
 }

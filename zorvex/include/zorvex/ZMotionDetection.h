@@ -11,9 +11,17 @@
 // the image; it then leaves its outputs untouched.
 // Settings may be changed from another thread while a measure runs; each call reads them once.
 // No call allocates once the output images have their size.
+//
+// Edge masks are mostly empty. The mask forms of EdgeDetect and AdaptiveEdgeDetect keep a note of
+// which blocks of 64 pixels of the mask they wrote edges into. Called again with the same mask
+// and the same measured area, they rewrite only the blocks that held or now hold edges, and
+// OverlayImage with that mask visits only the blocks that hold edges. So a mask that such a call
+// has written must not be written by anyone else until the next call, unless ForgetMask is called
+// first. The mask forms, ForgetMask and OverlayImage of one detector are called on one thread.
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class ZImage;
 
@@ -80,8 +88,25 @@ public:
     // target's channel order. Mono targets take the colour's BT.601 gray (Mono16: scaled to the
     // real depth).
     bool OverlayImage(ZImage* target, const ZImage* mask, uint8_t red, uint8_t green, uint8_t blue);
+    // Drops the note of the last mask written: the next mask form writes the whole mask again.
+    void ForgetMask() { note_.valid = false; }
 
 private:
+    // What the last mask form wrote: the mask, its pixels and size, the area the Sobel kernel
+    // wrote (every mask byte outside it is 0) and one byte per kernel block of that area, 0 when
+    // the block's mask bytes are all 0.
+    struct MaskNote {
+        const ZImage* mask = nullptr;
+        const uint8_t* pixels = nullptr;
+        uint32_t width = 0, height = 0;
+        ZRect inner;
+        std::vector<uint8_t> blocks;
+        bool valid = false;
+    };
+    bool Edges(const ZImage* gray, const ZImage* background, ZImage* mask, double& value);
+    bool NotedMask(const ZImage* mask) const;
+
+    MaskNote note_;
     std::atomic<int32_t> mode_{0};
     std::atomic<int32_t> sobelMode_{0};
     std::atomic<double> threshold_{30.0};
