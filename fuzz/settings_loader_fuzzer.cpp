@@ -54,7 +54,7 @@ struct Setup {
         static char name[] = "fuzz_settings_loader";
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QApplication>(argc, argv);
-        file = QDir(scratch).filePath("settings.ini");
+        folder = scratch;
         host = std::make_unique<FuzzHost>(QDir(scratch).filePath("setups.ini"));
         workspace = std::make_unique<standin::Workspace>(QStringLiteral("Camera 1"), &host->manager);
         host->manager.AddWorkspace(workspace.get());
@@ -65,8 +65,19 @@ struct Setup {
         module->Start();
     }
 
+    // Each input gets a file of its own: QSettings keeps what it read of a file by name and takes
+    // it again while the file's size and modification time look unchanged, which a file
+    // rewritten within the same millisecond with as many bytes does.
+    QString NextFile() {
+        if (!file.isEmpty()) QFile::remove(file);
+        file = QDir(folder).filePath(QStringLiteral("settings-%1.ini").arg(++inputs));
+        return file;
+    }
+
     std::unique_ptr<QApplication> app;
+    QString folder;
     QString file;
+    quint64 inputs = 0;
     std::unique_ptr<FuzzHost> host;
     std::unique_ptr<standin::Workspace> workspace;
     CMotionDetectionModule* module = nullptr;
@@ -106,7 +117,7 @@ QByteArray Contents(const QString& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
     const QByteArray input = fuzz::Bytes(data, size);
-    if (!fuzz::WriteFile(setup.file, input)) return 0;
+    if (!fuzz::WriteFile(setup.NextFile(), input)) return 0;
 
     std::vector<int32_t> first;
     bool refused = false;

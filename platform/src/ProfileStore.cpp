@@ -72,6 +72,18 @@ QString AtLine(QByteArrayView text, qsizetype at, const char* what) {
     return QStringLiteral("line %1 %2").arg(QString::number(LineAt(text, at)), QLatin1String(what));
 }
 
+// QSettings writes a key into the section named by its part before the first "/", the rest with
+// "\\" for each "/". When that rest ends with "/", the "\\" lands right before the "=", which
+// escapes it: a line QSettings cannot read again. It reads such keys from a section or a name that
+// ends with "\\", "/" or "%2F", or a section holding "/" over a line with an empty name.
+QString KeyWrittenUnreadable(const QStringList& keys) {
+    for (const QString& key : keys) {
+        const qsizetype slash = key.indexOf(QLatin1Char('/'));
+        if (slash >= 0 && slash + 1 < key.size() && key.endsWith(QLatin1Char('/'))) return key;
+    }
+    return {};
+}
+
 }  // namespace
 
 QString CSettingsProfileStore::FindFormatProblem(QByteArrayView text) {
@@ -150,6 +162,11 @@ void CSettingsProfileStore::CheckFormat() {
     formatProblem_ = FindFormatProblem(text);
     if (formatProblem_.isEmpty() && settings_->status() == QSettings::FormatError)
         formatProblem_ = QStringLiteral("it is not in the INI format");
+    if (formatProblem_.isEmpty()) {
+        const QString key = KeyWrittenUnreadable(settings_->allKeys());
+        if (!key.isEmpty())
+            formatProblem_ = QStringLiteral("the setting '%1' has a name that ends with \\ or /").arg(key);
+    }
 }
 
 QString CSettingsProfileStore::FormatProblem() const {

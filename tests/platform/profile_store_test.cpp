@@ -108,13 +108,26 @@ TEST_F(ProfileStoreTest, AFileThatCannotBeReadWholeNamesItsFirstBadLine) {
         {"a NUL byte", QByteArray("[GUI]\nA=1\0\n", 11), "line 2 holds a NUL byte"},
         {"a byte-order mark", "\xEF\xBB\xBF[GUI]\nShowAsUTC=1\n", "it starts with a byte-order mark"},
         {"counting lone carriage returns", "[GUI]\rA=1\rB\r", "line 3 is not a setting"},
+        {"a name ending with a backslash", "[S]\nA=1\nB\\ =2\n", "the setting 'S/B/' has a name that ends with \\ or /"},
+        {"a name ending with a slash", "[S]\nB/=2\n", "the setting 'S/B/' has a name that ends with \\ or /"},
+        {"names ending with an encoded slash", "[S]\nB%2f=2\nC%U002F=3\n",
+         "the setting 'S/B/' has a name that ends with \\ or /"},
+        {"an empty name in a section ending with a slash", "[S/]\n=1\n",
+         "the setting 'S//' has a name that ends with \\ or /"},
+        {"an empty name in a section starting with a slash", "[%U002FS]\n=1\n",
+         "the setting '/S/' has a name that ends with \\ or /"},
+        {"an empty name in a plain section", "[S]\n=1\n", ""},
+        {"slashes inside a name", "[S]\na\\b/c%2Fd=2\n", ""},
     };
     for (const Row& row : rows) {
-        QFile file(File());
+        // A file of its own for each row: QSettings takes what it read of a file again while the
+        // file's size and time look unchanged, as a file rewritten within a millisecond may.
+        const QString path = dir_.filePath(QString::fromUtf8(row.name) + QStringLiteral(".ini"));
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(row.text);
         file.close();
-        const CSettingsProfileStore store(File());
+        const CSettingsProfileStore store(path);
         EXPECT_EQ(store.FormatProblem(), row.problem) << row.name;
     }
 }
