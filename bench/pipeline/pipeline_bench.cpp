@@ -9,6 +9,8 @@
 //                    the hand-over dropped because the worker was still busy, and frames the
 //                    feeder itself fired a whole frame late (goal: none);
 //   PacedTwo/...     the same for two workspaces at once, each with its own feeder thread;
+//                    both also count the machine's stalls over the run (a thread that only
+//                    sleeps 1 ms at a time woken more than 8 ms late) and the longest;
 //   Allocations/...  heap allocations per frame in steady state, the host's interface thread
 //                    delivering what the worker posted between frames (goal: none), and the
 //                    page faults per frame;
@@ -28,6 +30,7 @@
 #include "FramePool.h"
 #include "OtherLoad.h"
 #include "PipelineRig.h"
+#include "StallWatch.h"
 #include "zorvex/ZImage.h"
 
 #include <benchmark/benchmark.h>
@@ -210,6 +213,7 @@ void Paced60(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     WarmUp(rig, pool);
     for (auto _ : state) {
         const bench::OtherLoad load;
+        const bench::StallWatch stalls;
         const Clock::time_point start = Clock::now();
         const PacedResult result = PacedFeed(rig, pool, PacedFrames());
         const double wall = Seconds(Clock::now() - start);
@@ -221,9 +225,12 @@ void Paced60(benchmark::State& state, MeasureSetup setup, FrameSize size) {
         state.counters["max_fire_ms"] = Millis(result.longestFire);
         state.counters["other_cpus"] = load.Cores();
         state.counters["steal_cpus"] = load.StolenCores();
+        state.counters["stalls"] = stalls.Stalls();
+        state.counters["stall_max_ms"] = stalls.LongestMs();
         AddRow(std::string("paced 60 fps, ") + SizeText(size) + " " + setup.name + ", " + SecondsText(wall),
-               Format("%lld dropped of %d (%d late), other load %.2f cores", static_cast<long long>(result.dropped),
-                      result.fired, result.late, load.Cores()),
+               Format("%lld dropped of %d (%d late), other load %.2f cores, %d machine stalls (longest %.0f ms)",
+                      static_cast<long long>(result.dropped), result.fired, result.late, load.Cores(),
+                      stalls.Stalls(), stalls.LongestMs()),
                "0 dropped", result.dropped == 0 && result.late == 0);
     }
 }
@@ -237,6 +244,7 @@ void PacedTwo(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     WarmUp(second, pool);
     for (auto _ : state) {
         const bench::OtherLoad load;
+        const bench::StallWatch stalls;
         const Clock::time_point start = Clock::now();
         PacedResult results[2];
         std::thread other([&] { results[1] = PacedFeed(second, pool, PacedFrames()); });
@@ -252,10 +260,13 @@ void PacedTwo(benchmark::State& state, MeasureSetup setup, FrameSize size) {
         state.counters["late"] = late;
         state.counters["other_cpus"] = load.Cores();
         state.counters["steal_cpus"] = load.StolenCores();
+        state.counters["stalls"] = stalls.Stalls();
+        state.counters["stall_max_ms"] = stalls.LongestMs();
         AddRow(
             std::string("two workspaces paced 60 fps, ") + SizeText(size) + " " + setup.name + ", " + SecondsText(wall),
-            Format("%lld dropped of %d (%d late), other load %.2f cores", static_cast<long long>(dropped),
-                   results[0].fired + results[1].fired, late, load.Cores()),
+            Format("%lld dropped of %d (%d late), other load %.2f cores, %d machine stalls (longest %.0f ms)",
+                   static_cast<long long>(dropped), results[0].fired + results[1].fired, late, load.Cores(),
+                   stalls.Stalls(), stalls.LongestMs()),
             "0 dropped", dropped == 0 && late == 0);
     }
 }
