@@ -16,13 +16,12 @@ CDetectionWorker::CDetectionWorker(CMotionDetectionModule* module, ZMotionDetect
     PreviousImage = ZImage::CreateZImage();
     EdgeImage = ZImage::CreateZImage();
     GrayImage = ZImage::CreateZImage();
-    MovedImage = ZImage::CreateZImage();
     WorkerThread = std::thread([this] { WorkerLoop(); });
 }
 
 CDetectionWorker::~CDetectionWorker() {
     StopWorker();
-    for (ZImage* image : {CurrentImage, PreviousImage, EdgeImage, GrayImage, MovedImage}) ZImage::DeleteZImage(image);
+    for (ZImage* image : {CurrentImage, PreviousImage, EdgeImage, GrayImage}) ZImage::DeleteZImage(image);
 }
 
 void CDetectionWorker::StopWorker() {

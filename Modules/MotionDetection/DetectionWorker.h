@@ -75,7 +75,6 @@ private:
     ZImage* PreviousImage = nullptr;  // previous gray frame (measure 1) or background (measure 3)
     ZImage* EdgeImage = nullptr;      // edge mask for overlays
     ZImage* GrayImage = nullptr;      // the worker's gray frame, reused
-    ZImage* MovedImage = nullptr;     // the moved background, reused
     std::mutex DisplayLock;           // CurrentImage hand-over, WorkerBusy, drawing
     int32_t BackgroundAge = 0;
     bool WorkerBusy = false;

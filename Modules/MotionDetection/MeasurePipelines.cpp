@@ -51,20 +51,23 @@ bool CDetectionWorker::RunAdaptiveEdge(const ZImage* gray, double& value) {
         BackgroundAge = 0;
         return false;
     }
-    if (++BackgroundAge == 2) {
-        if (!Detector.MoveTowards(PreviousImage, gray, MovedImage)) return false;
-        BackgroundAge = 0;
-        std::swap(MovedImage, PreviousImage);
-    }
+    ZImage* mask = PaintsOverlay() ? EdgeImage : nullptr;
     bool detected;
-    if (PaintsOverlay()) {
-        detected = Detector.AdaptiveEdgeDetect(gray, PreviousImage, EdgeImage, value);
-        if (detected) PaintOverlay();
+    if (++BackgroundAge == 2) {
+        // The background moves one step towards the frame, in the same pass as the detection.
+        bool moved = false;
+        detected = Detector.MoveTowardsAndAdaptiveEdgeDetect(gray, PreviousImage, mask, value, moved);
+        if (!moved) return false;
+        BackgroundAge = 0;
     } else {
-        detected = Detector.AdaptiveEdgeDetect(gray, PreviousImage, value);
+        detected = Detector.AdaptiveEdgeDetect(gray, PreviousImage, mask, value);
     }
-    if (!detected) module_->ResetBackgroundImage = true;
-    return detected;
+    if (!detected) {
+        module_->ResetBackgroundImage = true;
+        return false;
+    }
+    if (mask != nullptr) PaintOverlay();
+    return true;
 }
 
 void CDetectionWorker::PaintOverlay() {

@@ -180,11 +180,21 @@ TEST(ZMotionDetectionKernels, EdgeDetectMatchesTheReferenceInEveryMode) {
     });
 }
 
+// With the background moved in the same pass: the whole background (inside and outside the ROI)
+// moved as the reference steps it, and the edges counted against the moved background.
 TEST(ZMotionDetectionKernels, AdaptiveEdgeDetectMatchesTheReferenceInEveryMode) {
     ZMotionDetection d;
     ZImagePtr mask = NewImage();
+    ZImagePtr stepped = NewImage();
+    ZImagePtr moving = NewImage();
     ForEachCase([&](const ZImage& a, const ZImage& background, Roi roi, ZRect area) {
         d.SetRoi(roi.x, roi.y, roi.w, roi.h);
+        ASSERT_TRUE(ZImage::CloneZImage(&background, stepped.get()));
+        for (size_t i = 0; i < size_t{a.GetImageWidth()} * a.GetImageHeight(); ++i) {
+            const auto x = static_cast<int64_t>(i % a.GetImageWidth());
+            const auto y = static_cast<int64_t>(i / a.GetImageWidth());
+            SetLevel(*stepped, i, ref::StepTowards(ref::At(background, x, y), ref::At(a, x, y)));
+        }
         for (int32_t mode : {Z_SOBEL_VERTICAL, Z_SOBEL_HORIZONTAL, Z_SOBEL_BOTH}) {
             d.SetSolbelDetectionMode(mode);
             for (double threshold : kThresholds) {
@@ -198,6 +208,21 @@ TEST(ZMotionDetectionKernels, AdaptiveEdgeDetectMatchesTheReferenceInEveryMode) 
                 EXPECT_EQ(value, expected);
                 EXPECT_EQ(masked, expected);
                 EXPECT_EQ(Pixels(*mask), expectedMask);
+
+                const double expectedMoved = ref::EdgeCount(a, stepped.get(), area, mode, threshold, &expectedMask);
+                for (ZImage* fusedMask : {static_cast<ZImage*>(nullptr), mask.get()}) {
+                    SCOPED_TRACE(fusedMask != nullptr ? "moved, with a mask" : "moved, count only");
+                    ASSERT_TRUE(ZImage::CloneZImage(&background, moving.get()));
+                    bool moved = false;
+                    double fused = -1;
+                    ASSERT_TRUE(d.MoveTowardsAndAdaptiveEdgeDetect(&a, moving.get(), fusedMask, fused, moved));
+                    EXPECT_TRUE(moved);
+                    EXPECT_EQ(fused, expectedMoved);
+                    EXPECT_EQ(Pixels(*moving), Pixels(*stepped));
+                    if (fusedMask != nullptr) {
+                        EXPECT_EQ(Pixels(*mask), expectedMask);
+                    }
+                }
             }
         }
     });
@@ -260,12 +285,15 @@ void FillSparse(ZImage& image, std::mt19937& rng) {
 
 // A mask written again and again by one detector (which then rewrites only the blocks that held
 // or hold edges) stays equal to the reference mask, and an overlay painted from it (which visits
-// only those blocks) equals the plain loop's, for both edge measures and every ROI.
+// only those blocks) equals the plain loop's, for both edge measures, the adaptive one with the
+// background moved in the same pass too, and every ROI. Frames of 2049 x 23 are moved in several
+// strips of rows.
 TEST(ZMotionDetectionKernels, AMaskWrittenAgainAndItsOverlayMatchTheReference) {
     std::mt19937 rng(4242);
     for (const Depth& depth : {kDepths[0], kDepths[3]}) {
-        for (uint32_t width : {1u, 5u, 63u, 64u, 65u, 66u, 130u, 131u, 197u}) {
-            for (uint32_t height : {3u, 9u}) {
+        for (uint32_t width : {1u, 5u, 63u, 64u, 65u, 66u, 130u, 131u, 197u, 2049u}) {
+            for (uint32_t height : {3u, 9u, 23u}) {
+                if ((width == 2049) != (height == 23)) continue;
                 ZImagePtr frame = NewImage(width, height, depth.format, depth.real);
                 ZImagePtr background = NewImage(width, height, depth.format, depth.real);
                 ZImagePtr target = NewImage(width, height, Z_FORMAT_BGR24);
@@ -283,13 +311,31 @@ TEST(ZMotionDetectionKernels, AMaskWrittenAgainAndItsOverlayMatchTheReference) {
                         FillSparse(*frame, rng);
                         FillSparse(*background, rng);
                         FillRandom(*target, rng);
-                        const bool adaptive = i % 3 == 2;
+                        const bool adaptive = i % 4 >= 2;
+                        const bool moving = i % 4 == 3;
+                        const std::vector<uint8_t> before = Pixels(*background);
+                        if (moving) {  // the reference steps the background first
+                            for (size_t p = 0; p < size_t{width} * height; ++p)
+                                SetLevel(*background, p,
+                                         ref::StepTowards(ref::At(*background, p % width, p / width),
+                                                          ref::At(*frame, p % width, p / width)));
+                        }
                         std::vector<uint8_t> expectedMask;
                         const double expected = ref::EdgeCount(*frame, adaptive ? background.get() : nullptr, area,
                                                                Z_SOBEL_BOTH, 10.0, &expectedMask);
                         double value = -1;
-                        ASSERT_TRUE(adaptive ? d.AdaptiveEdgeDetect(frame.get(), background.get(), mask.get(), value)
-                                             : d.EdgeDetect(frame.get(), mask.get(), value));
+                        if (moving) {
+                            const std::vector<uint8_t> stepped = Pixels(*background);
+                            std::memcpy(background->GetRedChannel(), before.data(), before.size());
+                            bool moved = false;
+                            ASSERT_TRUE(d.MoveTowardsAndAdaptiveEdgeDetect(frame.get(), background.get(), mask.get(),
+                                                                           value, moved));
+                            ASSERT_EQ(Pixels(*background), stepped) << "frame " << i;
+                        } else {
+                            ASSERT_TRUE(adaptive
+                                            ? d.AdaptiveEdgeDetect(frame.get(), background.get(), mask.get(), value)
+                                            : d.EdgeDetect(frame.get(), mask.get(), value));
+                        }
                         EXPECT_EQ(value, expected) << "frame " << i;
                         ASSERT_EQ(Pixels(*mask), expectedMask) << "frame " << i;
                         const std::vector<uint8_t> painted = ref::Overlay(*target, *mask, 10, 200, 30);
@@ -300,6 +346,36 @@ TEST(ZMotionDetectionKernels, AMaskWrittenAgainAndItsOverlayMatchTheReference) {
             }
         }
     }
+}
+
+// The moving pass fails as the two calls it stands for: a background that MoveTowards refuses is
+// left alone and nothing is detected; one it takes but the detection refuses (a ROI beside the
+// image) is moved all the same.
+TEST(ZMotionDetection, MoveTowardsAndAdaptiveEdgeDetectFailsAsItsTwoCallsWould) {
+    ZImagePtr gray = NewImage(8, 8, Z_FORMAT_MONO8);
+    std::memset(gray->GetRedChannel(), 50, 64);
+    ZImagePtr background = NewImage(8, 8, Z_FORMAT_MONO8);
+    ZImagePtr wider = NewImage(9, 8, Z_FORMAT_MONO8);
+    std::memset(wider->GetRedChannel(), 10, 72);
+    ZMotionDetection d;
+    double value = -1;
+    bool moved = true;
+    EXPECT_FALSE(d.MoveTowardsAndAdaptiveEdgeDetect(gray.get(), wider.get(), nullptr, value, moved));
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(Pixels(*wider), std::vector<uint8_t>(72, 10));
+
+    std::memset(background->GetRedChannel(), 10, 64);
+    d.SetRoi(20, 20, 5, 5);
+    EXPECT_FALSE(d.MoveTowardsAndAdaptiveEdgeDetect(gray.get(), background.get(), nullptr, value, moved));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(Pixels(*background), std::vector<uint8_t>(64, 11));
+    EXPECT_EQ(value, -1);
+
+    d.SetSolbelDetectionMode(7);  // unknown
+    d.SetRoi(0, 0, 0, 0);
+    EXPECT_FALSE(d.MoveTowardsAndAdaptiveEdgeDetect(gray.get(), background.get(), nullptr, value, moved));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(Pixels(*background), std::vector<uint8_t>(64, 12));
 }
 
 // Whoever writes into a mask the detector wrote calls ForgetMask first: the next detection

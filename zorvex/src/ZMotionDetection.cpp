@@ -100,6 +100,43 @@ uint64_t SobelOver(const ZImage* gray, const ZImage* background, ZImage* mask, Z
     return k::AdaptiveSobelMask(f, ViewOf<T>(background, inner), mode, threshold, m);
 }
 
+// Rows of the background moved at a time, just ahead of the edge pass over them: about this
+// many bytes of background (and of gray frame), which the second-level cache keeps until the
+// pass reads them.
+constexpr size_t kMoveStripBytes = size_t{16} << 10;
+
+// MoveTowards of the background in place, fused with the adaptive Sobel pass over `inner`: the
+// strip of rows the pass reads next (and the row below it) is moved just before, the rows above
+// and below the area before and after.
+template <typename T>
+uint64_t MoveAndSobelOver(const ZImage* gray, ZImage* background, ZImage* mask, ZRect inner, int32_t mode,
+                          int32_t threshold, uint8_t* note, bool noteKnown) {
+    const size_t width = gray->GetImageWidth();
+    T* b = reinterpret_cast<T*>(background->GetRedChannel());
+    const T* g = reinterpret_cast<const T*>(gray->GetRedChannel());
+    size_t moved = 0;  // rows of the background moved so far
+    auto moveTo = [&](size_t rows) {
+        if (rows <= moved) return;
+        k::MoveTowards(b + moved * width, g + moved * width, b + moved * width, (rows - moved) * width);
+        moved = rows;
+    };
+    uint64_t count = 0;
+    if (!inner.Empty()) {
+        const auto strip = static_cast<int32_t>(std::max<size_t>(1, kMoveStripBytes / (width * sizeof(T))));
+        const int32_t bottom = inner.y + inner.h;
+        for (int32_t y = inner.y; y < bottom; y += strip) {
+            const int32_t rows = std::min(strip, bottom - y);
+            // The area keeps one row away from the image's bottom, so the row below exists.
+            moveTo(static_cast<size_t>(y + rows + 1));
+            const size_t noteRow = static_cast<size_t>(y - inner.y) * k::NoteBlocks(static_cast<uint32_t>(inner.w));
+            count += SobelOver<T>(gray, background, mask, {inner.x, y, inner.w, rows}, mode, threshold,
+                                  note != nullptr ? note + noteRow : nullptr, noteKnown);
+        }
+    }
+    moveTo(gray->GetImageHeight());
+    return count;
+}
+
 bool SameRect(ZRect a, ZRect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 uint64_t PackPair(int32_t low, int32_t high) {
@@ -235,7 +272,8 @@ bool ZMotionDetection::AbsDiffDetect(const ZImage* gray, const ZImage* reference
 }
 
 // EdgeDetect and AdaptiveEdgeDetect (background non-null), with or without a mask.
-bool ZMotionDetection::Edges(const ZImage* gray, const ZImage* background, ZImage* mask, double& value) {
+bool ZMotionDetection::Edges(const ZImage* gray, const ZImage* background, ZImage* mask, double& value,
+                             ZImage* moveBackground) {
     const int32_t sobelMode = sobelMode_.load(std::memory_order_relaxed);
     const double percent = threshold_.load(std::memory_order_relaxed);
     int32_t x, y, w, h;
@@ -263,12 +301,17 @@ bool ZMotionDetection::Edges(const ZImage* gray, const ZImage* background, ZImag
         note_.blocks.resize(inner.Empty() ? 0 : size_t(inner.h) * k::NoteBlocks(static_cast<uint32_t>(inner.w)));
         note = note_.blocks.data();
     }
+    // |G| / gain > T exactly when |G| > T x gain: the gain is a power of two, so both sides are
+    // exact in double.
+    const int32_t gain = sobelMode == Z_SOBEL_BOTH ? 8 : 4;
+    const int32_t threshold = IntegerThreshold(PixelThreshold(percent, gray) * gain, TypeMax(gray) * gain);
     uint64_t count = 0;
-    if (!inner.Empty()) {
-        // |G| / gain > T exactly when |G| > T x gain: the gain is a power of two, so both sides
-        // are exact in double.
-        const int32_t gain = sobelMode == Z_SOBEL_BOTH ? 8 : 4;
-        const int32_t threshold = IntegerThreshold(PixelThreshold(percent, gray) * gain, TypeMax(gray) * gain);
+    if (moveBackground != nullptr) {
+        count = Is16Bit(gray) ? MoveAndSobelOver<uint16_t>(gray, moveBackground, mask, inner, sobelMode, threshold,
+                                                           note, noteKnown)
+                              : MoveAndSobelOver<uint8_t>(gray, moveBackground, mask, inner, sobelMode, threshold,
+                                                          note, noteKnown);
+    } else if (!inner.Empty()) {
         count = Is16Bit(gray)
                     ? SobelOver<uint16_t>(gray, background, mask, inner, sobelMode, threshold, note, noteKnown)
                     : SobelOver<uint8_t>(gray, background, mask, inner, sobelMode, threshold, note, noteKnown);
@@ -291,10 +334,12 @@ bool ZMotionDetection::NotedMask(const ZImage* mask) const {
            mask->GetImageHeight() == note_.height;
 }
 
-bool ZMotionDetection::EdgeDetect(const ZImage* gray, double& value) { return Edges(gray, nullptr, nullptr, value); }
+bool ZMotionDetection::EdgeDetect(const ZImage* gray, double& value) {
+    return Edges(gray, nullptr, nullptr, value, nullptr);
+}
 
 bool ZMotionDetection::EdgeDetect(const ZImage* gray, ZImage* mask, double& value) {
-    return Edges(gray, nullptr, mask, value);
+    return Edges(gray, nullptr, mask, value, nullptr);
 }
 
 bool ZMotionDetection::AdaptiveEdgeDetect(const ZImage* gray, const ZImage* background, double& value) {
@@ -303,7 +348,18 @@ bool ZMotionDetection::AdaptiveEdgeDetect(const ZImage* gray, const ZImage* back
 
 bool ZMotionDetection::AdaptiveEdgeDetect(const ZImage* gray, const ZImage* background, ZImage* mask, double& value) {
     if (background == nullptr) return false;
-    return Edges(gray, background, mask, value);
+    return Edges(gray, background, mask, value, nullptr);
+}
+
+bool ZMotionDetection::MoveTowardsAndAdaptiveEdgeDetect(const ZImage* gray, ZImage* background, ZImage* mask,
+                                                        double& value, bool& moved) {
+    moved = false;
+    if (!IsGray(background) || !HasPixels(gray) || !SameKind(background, gray)) return false;
+    moved = true;
+    if (Edges(gray, background, mask, value, background)) return true;
+    // The move alone, as MoveTowards followed by a failing AdaptiveEdgeDetect leaves it.
+    MoveTowards(background, gray, background);
+    return false;
 }
 
 bool ZMotionDetection::MoveTowards(const ZImage* background, const ZImage* gray, ZImage* out) {

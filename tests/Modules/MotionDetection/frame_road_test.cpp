@@ -111,6 +111,36 @@ TEST_F(FrameRoadTest, AdaptiveEdgePrimesItsBackgroundFirst) {
     EXPECT_GT(m().MainDialog->AdaptiveEdgeDialog->Values(0).back(), 0.0);
 }
 
+// The background takes one step towards the frame at every second measured frame (3, 5, 7, ...).
+// A square 200 levels brighter than a flat background: its sides are edges of every frame, and
+// become edges of the background too as the background inside the square rises (Sobel "Both",
+// threshold 1 gray level): its corners once it has risen 2 levels (magnitude 12 / 8), its sides
+// at 3 (12 / 8). So the count stays from frame 2 to 4, falls at frame 5, stays at 6 and falls
+// again at 7.
+TEST_F(FrameRoadTest, AdaptiveEdgeMovesItsBackgroundAtEverySecondFrame) {
+    m().MotionDetectionMode = 3;
+    m().SolbelMode = Z_SOBEL_BOTH;
+    m().AdaptureThreshold = 100.0 / 255.0;
+    m().Display->ApplyDetectorSettings();
+    h_.DetectOn();
+    Frame plain(MakeFrame(32, 24, 50));
+    Frame square(MakeFrame(32, 24, 50));
+    PaintSquare(square.get(), 8, 8, 8, 250);
+    h_.FireAndMeasure(plain.get());  // frame 1 becomes the background
+    std::vector<double> values(8, -1.0);  // by frame number
+    for (int frame = 2; frame <= 7; ++frame) {
+        h_.FireAndMeasure(square.get());
+        ASSERT_EQ(ChartValues(m().MainDialog->AdaptiveEdgeDialog), frame - 1);
+        values[frame] = m().MainDialog->AdaptiveEdgeDialog->Values(0).back();
+    }
+    EXPECT_GT(values[2], 0.0);
+    EXPECT_EQ(values[3], values[2]);
+    EXPECT_EQ(values[4], values[2]);
+    EXPECT_LT(values[5], values[4]);
+    EXPECT_EQ(values[6], values[5]);
+    EXPECT_LT(values[7], values[6]);
+}
+
 TEST_F(FrameRoadTest, ASettingsLoadReprimesBothMeasures) {
     m().ResetPreviousImage = false;
     m().ResetBackgroundImage = false;

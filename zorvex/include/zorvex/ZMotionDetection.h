@@ -84,6 +84,12 @@ public:
     // out = background moved one gray level towards gray, pixel by pixel (a sigma-delta step);
     // the two inputs must agree in size, format and bit depths. out may be either input.
     bool MoveTowards(const ZImage* background, const ZImage* gray, ZImage* out);
+    // MoveTowards(background, gray, background), then AdaptiveEdgeDetect(gray, background, mask,
+    // value) (mask may be null), with the same results, in one pass: each strip of rows of the
+    // background is moved just before the edge pass reads it. `moved` tells whether the
+    // background was moved; when it was not (MoveTowards would have failed), nothing is detected.
+    bool MoveTowardsAndAdaptiveEdgeDetect(const ZImage* gray, ZImage* background, ZImage* mask, double& value,
+                                          bool& moved);
     // Target pixels under non-zero pixels of a Mono8 mask of the same size take the colour, in the
     // target's channel order. Mono targets take the colour's BT.601 gray (Mono16: scaled to the
     // real depth).
@@ -103,7 +109,9 @@ private:
         std::vector<uint8_t> blocks;
         bool valid = false;
     };
-    bool Edges(const ZImage* gray, const ZImage* background, ZImage* mask, double& value);
+    // The edge measures; with `moveBackground` the background is moved first (it is then the
+    // image `background` points to). False before anything is moved or written.
+    bool Edges(const ZImage* gray, const ZImage* background, ZImage* mask, double& value, ZImage* moveBackground);
     bool NotedMask(const ZImage* mask) const;
 
     MaskNote note_;
