@@ -243,6 +243,12 @@ TEST_F(HostSession, BroadcastStartsRecordingInBothWorkspaces) {
     options.recording.limitFrames = 5;
     Set(options, "A.Broadcast=1");
     Set(options, "B.TriggerType=0");  // B's own module never acts
+    // The two frame threads run unpaced and independently: B's source outlasts A's by far, so B
+    // still takes recordings when A's triggers come (with one frame limit for both, B sometimes
+    // ended before A's first trigger on a busy machine).
+    options.limits.frames = 0;
+    options.workspaces[0].source.demo.frameCount = kFrames;
+    options.workspaces[1].source.demo.frameCount = 5 * kFrames;
     Session session(options);
     Prepare(session);
     Run(session);
