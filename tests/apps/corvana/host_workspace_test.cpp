@@ -4,6 +4,7 @@
 #include "MediaTestSupport.h"
 #include "corvana/EventLog.h"
 #include "host/SequenceEvent.h"
+#include "script/ScriptCommandInfo.h"
 #include "script/SetupManager.h"
 
 #include <gtest/gtest.h>
@@ -241,26 +242,81 @@ TEST_F(Workspace, WithoutAnOutputFolderNothingIsRecorded) {
     EXPECT_FALSE(QFileInfo::exists(Output()));
 }
 
-// A module that says it detects but never measures a frame (it listens to other frames).
-struct NeverMeasuringModule : CModule {
+// A module that says it detects but never measures a frame. Bound to `event` of the core module
+// it is handed the frames fired there; unbound it is handed none.
+class NeverMeasuringModule final : public CModule {
+public:
+    explicit NeverMeasuringModule(const char* event = nullptr) : event_(event) {
+        SetName(QStringLiteral("Silent"));
+        info_.SetName(QStringLiteral("Take"));
+        info_.SetModule(this);
+        info_.SetID(0);
+        info_.AddParam(QStringLiteral("CVarImage"), QStringLiteral("image"), QString());
+    }
+    ~NeverMeasuringModule() override { commands.clear(); }
+
+    void CreateCommands() override { commands.push_back(&info_); }
+    int32_t GetEventCount() override { return event_ != nullptr ? 1 : 0; }
+    void GetEventInfo(CEventBinding& record, int32_t index) override {
+        record = index == 0 && event_ != nullptr ? CEventBinding{QStringLiteral("Silent:Take,image"),
+                                                                 QStringLiteral("CorvanaCore"),
+                                                                 QString::fromLatin1(event_)}
+                                                 : CEventBinding{};
+    }
+    bool ExecuteCommand(int32_t, const CParamList&, const CParamList&) override {
+        ++handed;
+        return false;
+    }
     bool QueryActivity(CModuleActivity& activity) const override {
         ++queries;
         activity = {true, true, 7, 0};
         return true;
     }
+    // Binds it in `ws` as the host does: Attach, Create, Start.
+    void Join(HostWorkspace& ws) {
+        ws.AddModule(this);
+        Attach(&ws, nullptr);
+        Create();
+        Start();
+    }
+    void Leave(HostWorkspace& ws) {
+        WaitForEvents();
+        ws.RemoveModule(this);
+    }
+
     mutable std::atomic<int> queries{0};
+    std::atomic<int> handed{0};
+
+private:
+    const char* const event_;
+    CScriptCommandInfo info_;
 };
 
 TEST_F(Workspace, AModuleThatNeverMeasuresIsWaitedForOnceNotAtEveryFrame) {
     HostWorkspace& ws = Make(RecordingOptions{});
-    NeverMeasuringModule silent;
-    ws.AddModule(&silent);
+    NeverMeasuringModule silent("On Image Captured");
+    silent.Join(ws);
     ws.DeliverFrame(*Frame(0), false, true);  // one full wait: the module is polled many times
+    ASSERT_EQ(silent.handed, 1);
     const int afterFirst = silent.queries.load();
     EXPECT_GT(afterFirst, 100);
     for (int k = 1; k <= 5; ++k) ws.DeliverFrame(*Frame(k), false, true);
     EXPECT_LT(silent.queries.load() - afterFirst, 5 * 10);  // a few reads a frame, no polling
-    ws.RemoveModule(&silent);
+    EXPECT_EQ(ws.FramesDropped(), 6) << "handed over and never measured";
+    EXPECT_EQ(ws.FramesNotTaken(), 0);
+    silent.Leave(ws);
+}
+
+TEST_F(Workspace, AModuleBoundToTheOtherImageEventIsNeitherWaitedForNorCountedAsDropping) {
+    HostWorkspace& ws = Make(RecordingOptions{});
+    NeverMeasuringModule sequences("On Sequence Image Read");
+    sequences.Join(ws);
+    for (int k = 0; k <= 5; ++k) ws.DeliverFrame(*Frame(k), false, true);  // camera frames
+    EXPECT_EQ(sequences.handed, 0);
+    EXPECT_LT(sequences.queries.load(), 6 * 10);  // a few reads a frame, no polling
+    EXPECT_EQ(ws.FramesDropped(), 0);
+    EXPECT_EQ(ws.FramesNotTaken(), 6);
+    sequences.Leave(ws);
 }
 
 TEST_F(Workspace, RecordingOperationsFromAnotherThreadLeaveEverySequenceWhole) {
