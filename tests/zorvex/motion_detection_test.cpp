@@ -23,12 +23,12 @@ struct Depth {
 constexpr Depth kDepths[] = {{Z_FORMAT_MONO8, 8}, {Z_FORMAT_MONO16, 10}, {Z_FORMAT_MONO16, 12}, {Z_FORMAT_MONO16, 16}};
 constexpr uint32_t kHeights[] = {1, 2, 3, 4, 9};
 
-// Every width up to 9, then the odd ones up to 67, and widths of two Sobel blocks (64 pixels) and
-// a remainder.
+// Every width up to 9, then the odd ones up to 67, widths of two Sobel blocks (64 pixels) and a
+// remainder, and of groups of four blocks with single blocks and a remainder after them.
 std::vector<uint32_t> Widths() {
     std::vector<uint32_t> widths;
     for (uint32_t w = 1; w <= 67; w += (w < 9 ? 1 : 2)) widths.push_back(w);
-    widths.insert(widths.end(), {130, 131, 197});
+    widths.insert(widths.end(), {130, 131, 197, 258, 389, 579});
     return widths;
 }
 // 0 and 100 are the extremes; the others give fractional pixel thresholds at every depth.

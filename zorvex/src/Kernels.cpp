@@ -228,6 +228,47 @@ ZORVEX_INLINE void SobelBlock(const T* const f[3], const T* const b[3], size_t x
     if (++lanes.blocks == kLaneBlocks) AddLanes(lanes, total);
 }
 
+// Whether the frame has edges is tested for kGroup blocks at once where the measure needs to
+// know it (the adaptive measure, to skip the background; the mask, to skip empty blocks): the
+// test gathers the flags across the vector, which after every block cost a fifth of the loop.
+constexpr size_t kGroup = 4;
+
+// The mask bytes of a block without edges.
+constexpr uint8_t kNoEdges[kBlock] = {};
+
+// kGroup whole blocks from x0, every pixel counted: as kGroup calls of SobelBlock, but with the
+// frame's edges of the whole group computed first, and nothing more done for a group without.
+template <int32_t Mode, bool Adaptive, bool WithMask, typename T>
+ZORVEX_INLINE void SobelGroup(const T* const f[3], const T* const b[3], size_t x0, Gradient<T> threshold, MaskBlock m,
+                              EdgeLanes<T>& lanes, uint64_t& total) {
+    EdgeCount<T> frameEdge[kGroup * kBlock];
+    EdgeCount<T> any = 0;
+    for (size_t i = 0; i < kGroup * kBlock; ++i) {
+        frameEdge[i] = EdgeAt<Mode, false>(f, b, static_cast<ptrdiff_t>(x0 + i), threshold);
+        any |= frameEdge[i];
+    }
+    for (size_t k = 0; k < kGroup; ++k) {
+        const MaskBlock mk{WithMask ? m.bytes + k * kBlock : nullptr, m.note != nullptr ? m.note + k : nullptr,
+                           m.noteKnown};
+        if (any == 0) {
+            if constexpr (WithMask) StoreMaskBlock(mk, kNoEdges);
+            continue;
+        }
+        const EdgeCount<T>* e = frameEdge + k * kBlock;
+        const size_t xk = x0 + k * kBlock;
+        uint8_t bytes[kBlock];  // 255 (edge) or 0
+        for (size_t i = 0; i < kBlock; ++i) {
+            EdgeCount<T> edge = e[i];
+            if constexpr (Adaptive)
+                edge &= EdgeCount<T>{Magnitude<Mode>(b[0], b[1], b[2], static_cast<ptrdiff_t>(xk + i)) <= threshold};
+            if constexpr (WithMask) bytes[i] = static_cast<uint8_t>(0u - edge);
+            lanes.lane[i] = static_cast<EdgeCount<T>>(lanes.lane[i] + edge);
+        }
+        if constexpr (WithMask) StoreMaskBlock(mk, bytes);
+        if (++lanes.blocks == kLaneBlocks) AddLanes(lanes, total);
+    }
+}
+
 // Asks for the cache lines of the kBlock pixels from p; never faults.
 template <typename T>
 ZORVEX_INLINE void Prefetch(const T* p) {
@@ -260,6 +301,17 @@ ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t wideThreshold, Ma
         // left the Sobel loop waiting for memory a third of its time). The background's too.
         const bool ahead = y + 2 < f.height;
         size_t x = 0;
+        if constexpr (Adaptive || WithMask) {
+            for (; x + kGroup * kBlock <= f.width; x += kGroup * kBlock) {
+                if (ahead) {
+                    for (size_t k = 0; k < kGroup; ++k) {
+                        Prefetch(f.Row(y + 2) + x + k * kBlock);
+                        if constexpr (Adaptive) Prefetch(b.Row(y + 2) + x + k * kBlock);
+                    }
+                }
+                SobelGroup<Mode, Adaptive, WithMask>(fr, br, x, threshold, block(x), lanes, total);
+            }
+        }
         for (; x + kBlock <= f.width; x += kBlock) {
             if (ahead) {
                 Prefetch(f.Row(y + 2) + x);
