@@ -535,7 +535,7 @@ TEST(ZMotionDetection, ConvertToGrayMatchesTheReferenceWithinOneOfTheExactValue)
     ZMotionDetection d;
     ZImagePtr gray = NewImage();
     for (uint32_t format : {Z_FORMAT_BGR24, Z_FORMAT_RGB24, Z_FORMAT_BGRA32}) {
-        for (uint32_t width : {1u, 7u, 33u, 67u}) {
+        for (uint32_t width : {1u, 7u, 33u, 67u, 1283u}) {
             SCOPED_TRACE(::testing::Message() << "format " << format << ", width " << width);
             ZImagePtr colour = NewImage(width, 5, format);
             FillRandom(*colour, rng);
@@ -556,12 +556,22 @@ TEST(ZMotionDetection, ConvertToGrayMatchesTheReferenceWithinOneOfTheExactValue)
             }
         }
     }
-    // Black and white stay exact.
-    ZImagePtr extremes = NewImage(2, 1, Z_FORMAT_RGB24);
-    const uint8_t rgb[] = {0, 0, 0, 255, 255, 255};
-    std::memcpy(extremes->GetRedChannel(), rgb, sizeof rgb);
-    ASSERT_TRUE(d.ConvertToGray(extremes.get(), gray.get()));
-    EXPECT_EQ(Pixels(*gray), (std::vector<uint8_t>{0, 255}));
+    // Black and white stay exact, also where the largest sums pass through the vector loop's
+    // 16-bit lanes, and so does a pixel that is white in one colour only.
+    for (uint32_t format : {Z_FORMAT_BGR24, Z_FORMAT_RGB24}) {
+        ZImagePtr extremes = NewImage(70, 1, format);
+        std::vector<uint8_t> expected;
+        for (uint32_t x = 0; x < 70; ++x) {
+            uint8_t* p = extremes->GetRedChannel() + 3 * x;
+            std::memset(p, x % 2 == 0 ? 0 : 255, 3);
+            if (x % 10 == 4) p[x % 3] = 255;
+            expected.push_back(ref::GrayPixel(*extremes, x));
+        }
+        EXPECT_EQ(expected[0], 0);
+        EXPECT_EQ(expected[1], 255);
+        ASSERT_TRUE(d.ConvertToGray(extremes.get(), gray.get()));
+        EXPECT_EQ(Pixels(*gray), expected) << "format " << format;
+    }
 }
 
 TEST(ZMotionDetection, ConvertToGrayCopiesMonoImagesWithTheirDepths) {

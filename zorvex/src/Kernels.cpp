@@ -7,6 +7,11 @@
 #include <limits>
 #include <type_traits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define ZORVEX_SHUFFLED_GRAY 1
+#endif
+
 // Runtime dispatch: GCC compiles each entry point below for AVX-512 (x86-64-v4), AVX2
 // (x86-64-v3) and the baseline, and the loader picks the best one the processor runs. The
 // sanitizer builds keep the single baseline version.
@@ -397,13 +402,93 @@ ZORVEX_INLINE void PaintSparse(T* target, const uint8_t* mask, size_t pixels, Pl
     plain(target + i * unit, mask + i, pixels - i);
 }
 
+#ifdef ZORVEX_SHUFFLED_GRAY
+// Gray of three-byte pixels without taking the colours apart. The compiler's loop moves every
+// colour into lanes of its own (permutes and shuffles, which all run on one port of the
+// processor: the conversion took a third of the hand-over). Here one byte shuffle turns 4 pixels
+// into 4 groups [c0 G G c2] (c0 and c2 the outer bytes), a multiply-add of the bytes by the
+// weights [w0 g0 g2 w2] makes the pairs c0*w0 + G*g0 and G*g2 + c2*w2, and a multiply-add of the
+// pairs by 1 their sum: the plain loop's weighted sum, to which kHalf is added and which is
+// shifted by kGrayShift as there. The green weight is split so that each pair's weights add up
+// to 128: a pair is at most 128 * 255 = 32640, inside the signed 16 bits of the multiply-add, and
+// the sum of both plus kHalf at most 65408, inside the unsigned 16 bits it is packed to.
+template <ChannelOrder Order>
+struct ShuffleWeights {
+    static_assert(Order.bytesPerPixel == 3 && Order.green == 1, "three-byte pixels, green in the middle");
+    static constexpr uint32_t first = Order.red == 0 ? kRed : kBlue;  // weight of byte 0
+    static constexpr uint32_t last = Order.red == 0 ? kBlue : kRed;   // weight of byte 2
+    static constexpr uint32_t greenFirst = 128 - first;
+    static constexpr uint32_t greenLast = kGreen - greenFirst;
+    static_assert(greenFirst < 128 && greenLast + last == 128, "each pair's weights add up to 128");
+    static constexpr uint32_t packed = first | greenFirst << 8 | greenLast << 16 | last << 24;
+};
+
+// The weighted sums of the 8 pixels from p (24 bytes; reads 28) as eight 32-bit values: pixels
+// 0-3 in the low half, 4-7 in the high half.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WeightedSums8(const uint8_t* p, __m256i shuffle,
+                                                                           __m256i weights, __m256i ones) {
+    __m256i v = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    v = _mm256_inserti128_si256(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(v, shuffle), weights), ones);
+}
+
+template <ChannelOrder Order>
+[[gnu::target("avx2")]] size_t ShuffledGrayAvx2(const uint8_t* src, uint8_t* gray, size_t pixels) {
+    const __m256i shuffle = _mm256_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11, 0, 1, 1, 2, 3, 4, 4, 5,
+                                             6, 7, 7, 8, 9, 10, 10, 11);
+    const __m256i weights = _mm256_set1_epi32(static_cast<int32_t>(ShuffleWeights<Order>::packed));
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i half = _mm256_set1_epi16(static_cast<int16_t>(kHalf));
+    // The packs work per 128-bit half: the eight 4-pixel groups come out as 0 2 4 6 | 1 3 5 7.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    size_t i = 0;
+    // 32 pixels a step; the step's last load reads 16 bytes from pixel i + 28, which must lie
+    // inside the source: 3 * (i + 28) + 16 <= 3 * pixels.
+    for (; i + 34 <= pixels; i += 32) {
+        const uint8_t* p = src + 3 * i;
+        const __m256i a = WeightedSums8(p, shuffle, weights, ones);
+        const __m256i b = WeightedSums8(p + 24, shuffle, weights, ones);
+        const __m256i c = WeightedSums8(p + 48, shuffle, weights, ones);
+        const __m256i d = WeightedSums8(p + 72, shuffle, weights, ones);
+        const __m256i ab = _mm256_srli_epi16(_mm256_add_epi16(_mm256_packus_epi32(a, b), half), kGrayShift);
+        const __m256i cd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_packus_epi32(c, d), half), kGrayShift);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(gray + i), bytes);
+    }
+    return i;
+}
+
+// Converts a leading part of the pixels on processors with AVX2 and returns how many (the plain
+// loop converts the rest).
+template <ChannelOrder Order>
+size_t ShuffledGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? ShuffledGrayAvx2<Order>(src, gray, pixels) : 0;
+}
+#else
+template <ChannelOrder>
+size_t ShuffledGray(const uint8_t*, uint8_t*, size_t) {
+    return 0;
+}
+#endif
+
 }  // namespace
 
-ZORVEX_DISPATCH void ConvertBgr24ToGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
+// The plain loops of the three-byte formats, for what the shuffled conversion leaves.
+ZORVEX_DISPATCH void PlainBgr24ToGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
     GrayImpl<kBgr24>(src, gray, pixels);
 }
-ZORVEX_DISPATCH void ConvertRgb24ToGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
+ZORVEX_DISPATCH void PlainRgb24ToGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
     GrayImpl<kRgb24>(src, gray, pixels);
+}
+
+void ConvertBgr24ToGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
+    const size_t done = ShuffledGray<kBgr24>(src, gray, pixels);
+    PlainBgr24ToGray(src + 3 * done, gray + done, pixels - done);
+}
+void ConvertRgb24ToGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
+    const size_t done = ShuffledGray<kRgb24>(src, gray, pixels);
+    PlainRgb24ToGray(src + 3 * done, gray + done, pixels - done);
 }
 ZORVEX_DISPATCH void ConvertBgra32ToGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
     GrayImpl<kBgra32>(src, gray, pixels);
