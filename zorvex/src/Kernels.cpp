@@ -181,12 +181,14 @@ struct MaskBlock {
     bool noteKnown;
 };
 
+// The mask bytes of a block without edges.
+constexpr uint8_t kNoEdges[kBlock] = {};
+
 // Stores the block's mask bytes, unless it has none set and its note says the mask holds none
-// there already, and notes whether it has any. The bytes are compared with zeros as a whole,
-// which compiles to vector compares: or-ing the edge flags together cost a third of the loop.
+// there already, and notes whether it has any. The bytes are compared with a block of zeros
+// (which compiles to a few word compares) rather than gathered across the vector.
 ZORVEX_INLINE void StoreMaskBlock(MaskBlock m, const uint8_t* bytes) {
-    static constexpr uint8_t kZeros[kBlock] = {};
-    const bool any = std::memcmp(bytes, kZeros, kBlock) != 0;
+    const bool any = std::memcmp(bytes, kNoEdges, kBlock) != 0;
     if (any || !m.noteKnown || *m.note != 0) std::memcpy(m.bytes, bytes, kBlock);
     if (m.note != nullptr) *m.note = any;
 }
@@ -209,10 +211,7 @@ ZORVEX_INLINE void SobelBlock(const T* const f[3], const T* const b[3], size_t x
             any |= frameEdge[i];
         }
         if (any == 0) {
-            if constexpr (WithMask) {
-                std::memset(bytes, 0, kBlock);
-                StoreMaskBlock(m, bytes);
-            }
+            if constexpr (WithMask) StoreMaskBlock(m, kNoEdges);
             return;
         }
         for (EdgeCount<T> i = 0; i < kBlock; ++i) {
@@ -237,9 +236,6 @@ ZORVEX_INLINE void SobelBlock(const T* const f[3], const T* const b[3], size_t x
 // know it (the adaptive measure, to skip the background; the mask, to skip empty blocks): the
 // test gathers the flags across the vector, which after every block cost a fifth of the loop.
 constexpr size_t kGroup = 4;
-
-// The mask bytes of a block without edges.
-constexpr uint8_t kNoEdges[kBlock] = {};
 
 // kGroup whole blocks from x0, every pixel counted: as kGroup calls of SobelBlock, but with the
 // frame's edges of the whole group computed first, and nothing more done for a group without.
