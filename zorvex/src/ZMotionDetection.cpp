@@ -414,15 +414,15 @@ bool ZMotionDetection::OverlayImage(ZImage* target, const ZImage* mask, uint8_t 
     const auto innerWidth = static_cast<uint32_t>(inner.w);
     const uint32_t blocks = k::NoteBlocks(innerWidth);
     const uint8_t* note = note_.blocks.data();
-    // The runs are scattered over the frame, so each one waits for its pixels to come from
-    // memory: a run's mask and target lines are asked for kAhead runs before it is painted.
+    // The runs are scattered over the frame, so each one waits for its mask to come from
+    // memory: a run's mask lines are asked for kAhead runs before it is painted. (Asking for its
+    // target lines too was slower: most of them hold no edge and are never written.)
     constexpr size_t kAhead = 8;
     struct Run {
         size_t start, n;
     };
     Run runs[kAhead];
     size_t found = 0;
-    const size_t bytesPerPixel = target->GetBytesPerPixel();
     for (uint32_t y = 0; y < static_cast<uint32_t>(inner.h); ++y, note += blocks) {
         const size_t row = (static_cast<size_t>(inner.y) + y) * note_.width + static_cast<size_t>(inner.x);
         for (uint32_t b = 0; b < blocks; ++b) {
@@ -441,8 +441,6 @@ bool ZMotionDetection::OverlayImage(ZImage* target, const ZImage* mask, uint8_t 
             const uint32_t to = std::min((b + 1) * k::kMaskBlock, innerWidth);
             const Run run{row + from, to - from};
             for (size_t byte = 0; byte < run.n; byte += 64) __builtin_prefetch(m + run.start + byte);
-            for (size_t byte = 0; byte < run.n * bytesPerPixel; byte += 64)
-                __builtin_prefetch(data + run.start * bytesPerPixel + byte, 1);
             if (found >= kAhead) paint(runs[found % kAhead].start, runs[found % kAhead].n);
             runs[found++ % kAhead] = run;
         }
