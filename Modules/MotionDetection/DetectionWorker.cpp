@@ -38,7 +38,10 @@ void CDetectionWorker::StopWorker() {
 bool CDetectionWorker::HandOverFrame(const ZImage* frame) {
     if (frame == nullptr) return false;
     std::lock_guard lock(DisplayLock);
-    if (WorkerBusy) return false;
+    if (WorkerBusy) {
+        ++droppedFrames_;
+        return false;
+    }
 
     // The worker is idle, so its gray image is free: when detection or a reference capture
     // needs the gray frame, it is made in the same pass as the copy for display.

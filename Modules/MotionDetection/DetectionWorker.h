@@ -39,6 +39,8 @@ public:
     bool CopyCurrentImage(ZImage* out);
     // Frames measured since construction.
     uint64_t MeasuredFrames() const { return measuredFrames_.load(); }
+    // Frames the hand-over dropped because the worker was busy, since construction.
+    uint64_t DroppedFrames() const { return droppedFrames_.load(); }
     // Why the last frame measured nothing that the user can mend (CModuleIdleReason bits): no
     // usable reference image, an ROI that misses the frame. Each reason that appears is written
     // once as a diagnostic line, and again only after it has gone and come back.
@@ -86,6 +88,7 @@ private:
     bool exitRequested_ = false;
     std::thread WorkerThread;
     std::atomic<uint64_t> measuredFrames_{0};
+    std::atomic<uint64_t> droppedFrames_{0};
     std::atomic<bool> overlayShown_{false};
     uint32_t frameIdleReasons_ = 0;         // found while measuring the current frame (worker thread)
     std::array<int64_t, 6> reportedRoi_{};  // the ROI and frame size last reported as missing the frame

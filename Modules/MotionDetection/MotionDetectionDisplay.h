@@ -71,6 +71,7 @@ public:
     // The worker's frame and counters (any thread).
     bool CopyCurrentImage(ZImage* out) { return worker_.CopyCurrentImage(out); }
     uint64_t MeasuredFrames() const { return worker_.MeasuredFrames(); }
+    uint64_t DroppedFrames() const { return worker_.DroppedFrames(); }
     uint32_t IdleReasons() const { return worker_.IdleReasons(); }
     bool IsWorkerBusy() { return worker_.IsWorkerBusy(); }
     void RunWhileWorkerIdle(const std::function<void()>& work) { worker_.RunWhileWorkerIdle(work); }

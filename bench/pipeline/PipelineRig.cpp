@@ -66,6 +66,8 @@ void PipelineRig::Fire(ZImage* frame) {
 
 uint64_t PipelineRig::MeasuredFrames() const { return module_->Display->MeasuredFrames(); }
 
+uint64_t PipelineRig::DroppedFrames() const { return module_->Display->DroppedFrames(); }
+
 bool PipelineRig::WorkerBusy() const { return module_->Display->IsWorkerBusy(); }
 
 void PipelineRig::WaitIdle() const {

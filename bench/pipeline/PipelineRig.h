@@ -43,6 +43,8 @@ public:
     void Fire(ZImage* frame);
     // Frames the detection worker has measured so far.
     uint64_t MeasuredFrames() const;
+    // Frames the module's hand-over dropped because its worker was busy.
+    uint64_t DroppedFrames() const;
     // True while the worker measures a frame.
     bool WorkerBusy() const;
     // Sleeps in short steps until the worker is idle.

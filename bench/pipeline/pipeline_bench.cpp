@@ -10,7 +10,10 @@
 //                    feeder itself fired a whole frame late (goal: none);
 //   PacedTwo/...     the same for two workspaces at once, each with its own feeder thread;
 //                    both also count the machine's stalls over the run (a thread that only
-//                    sleeps 1 ms at a time woken more than 8 ms late) and the longest;
+//                    sleeps 1 ms at a time on each processor woken more than 8 ms late) and the
+//                    longest, and which of the dropped frames came right after the machine held
+//                    a thread up: in a burst (less than 12.5 ms after the frame before, the
+//                    feeder catching up) or within two periods of a stall;
 //   Allocations/...  heap allocations per frame in steady state, the host's interface thread
 //                    delivering what the worker posted between frames (goal: none), and the
 //                    page faults per frame;
@@ -77,6 +80,9 @@ constexpr MeasureSetup kMeasures[] = {
 constexpr auto kFedWarmUp = std::chrono::milliseconds(500);
 constexpr auto kFedWindow = std::chrono::seconds(2);
 constexpr auto kPacedPeriod = std::chrono::microseconds(16667);  // 60 frames a second
+// Paced frames come a period apart; one that comes this much sooner after the frame before is the
+// feeder catching up after it was held up.
+constexpr auto kBurstGap = std::chrono::microseconds(12500);
 constexpr int kWarmUpFrames = 4;                                 // first frames size the buffers
 constexpr int kAllocationFrames = 60;
 constexpr int kPipelineFrames = 60;
@@ -181,23 +187,40 @@ struct PacedResult {
     int fired = 0;
     int64_t dropped = 0;  // fired, but refused by the hand-over because the worker was still busy
     int late = 0;         // the feeder itself fell a whole frame behind
+    // Of the dropped, those right after the machine held a thread up: they came less than
+    // kBurstGap after the frame before, or up to two periods after a stall the watch saw began.
+    int64_t droppedAfterStalls = 0;
     Clock::duration longestFire{};
 };
 
 // Fires `frames` frames at 60 per second into the rig, then waits until the worker is idle.
-PacedResult PacedFeed(PipelineRig& rig, const FramePool& pool, int frames) {
+PacedResult PacedFeed(PipelineRig& rig, const FramePool& pool, int frames, const bench::StallWatch& stalls) {
     PacedResult result;
     const uint64_t measured0 = rig.MeasuredFrames();
     Clock::time_point due = Clock::now();
+    Clock::time_point lastFire = due - kPacedPeriod;
+    std::vector<Clock::time_point> droppedOnTime;
+    droppedOnTime.reserve(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) {
         std::this_thread::sleep_until(due);
         const Clock::time_point fireStart = Clock::now();
         if (fireStart - due > kPacedPeriod) ++result.late;
+        const uint64_t dropped = rig.DroppedFrames();
         rig.Fire(pool.Frame(static_cast<size_t>(kWarmUpFrames + i)));
+        if (rig.DroppedFrames() != dropped) {
+            if (fireStart - lastFire < kBurstGap)
+                ++result.droppedAfterStalls;
+            else
+                droppedOnTime.push_back(fireStart);
+        }
+        lastFire = fireStart;
         result.longestFire = std::max(result.longestFire, Clock::now() - fireStart);
         due += kPacedPeriod;
     }
     rig.WaitIdle();
+    // A frame that came on time but found the worker still busy: was the worker held up?
+    for (const Clock::time_point t : droppedOnTime)
+        if (stalls.NearStall(t, 2 * kPacedPeriod, std::chrono::milliseconds(1))) ++result.droppedAfterStalls;
     // Every frame the hand-over accepted is measured exactly once.
     const uint64_t accepted = rig.MeasuredFrames() - measured0;
     result.fired = frames;
@@ -215,22 +238,25 @@ void Paced60(benchmark::State& state, MeasureSetup setup, FrameSize size) {
         const bench::OtherLoad load;
         const bench::StallWatch stalls;
         const Clock::time_point start = Clock::now();
-        const PacedResult result = PacedFeed(rig, pool, PacedFrames());
+        const PacedResult result = PacedFeed(rig, pool, PacedFrames(), stalls);
         const double wall = Seconds(Clock::now() - start);
 
         state.SetIterationTime(wall);
         state.counters["fired"] = result.fired;
         state.counters["dropped"] = static_cast<double>(result.dropped);
         state.counters["late"] = result.late;
+        state.counters["dropped_after_stalls"] = static_cast<double>(result.droppedAfterStalls);
         state.counters["max_fire_ms"] = Millis(result.longestFire);
         state.counters["other_cpus"] = load.Cores();
         state.counters["steal_cpus"] = load.StolenCores();
         state.counters["stalls"] = stalls.Stalls();
         state.counters["stall_max_ms"] = stalls.LongestMs();
         AddRow(std::string("paced 60 fps, ") + SizeText(size) + " " + setup.name + ", " + SecondsText(wall),
-               Format("%lld dropped of %d (%d late), other load %.2f cores, %d machine stalls (longest %.0f ms)",
-                      static_cast<long long>(result.dropped), result.fired, result.late, load.Cores(),
-                      stalls.Stalls(), stalls.LongestMs()),
+               Format("%lld dropped of %d (%d late; %lld of them right after the machine held a thread up), "
+                      "other load %.2f cores, %d machine stalls (longest %.0f ms)",
+                      static_cast<long long>(result.dropped), result.fired, result.late,
+                      static_cast<long long>(result.droppedAfterStalls), load.Cores(), stalls.Stalls(),
+                      stalls.LongestMs()),
                "0 dropped", result.dropped == 0 && result.late == 0);
     }
 }
@@ -247,26 +273,29 @@ void PacedTwo(benchmark::State& state, MeasureSetup setup, FrameSize size) {
         const bench::StallWatch stalls;
         const Clock::time_point start = Clock::now();
         PacedResult results[2];
-        std::thread other([&] { results[1] = PacedFeed(second, pool, PacedFrames()); });
-        results[0] = PacedFeed(first, pool, PacedFrames());
+        std::thread other([&] { results[1] = PacedFeed(second, pool, PacedFrames(), stalls); });
+        results[0] = PacedFeed(first, pool, PacedFrames(), stalls);
         other.join();
         const double wall = Seconds(Clock::now() - start);
         const int64_t dropped = results[0].dropped + results[1].dropped;
         const int late = results[0].late + results[1].late;
+        const int64_t afterStalls = results[0].droppedAfterStalls + results[1].droppedAfterStalls;
 
         state.SetIterationTime(wall);
         state.counters["fired"] = results[0].fired + results[1].fired;
         state.counters["dropped"] = static_cast<double>(dropped);
         state.counters["late"] = late;
+        state.counters["dropped_after_stalls"] = static_cast<double>(afterStalls);
         state.counters["other_cpus"] = load.Cores();
         state.counters["steal_cpus"] = load.StolenCores();
         state.counters["stalls"] = stalls.Stalls();
         state.counters["stall_max_ms"] = stalls.LongestMs();
         AddRow(
             std::string("two workspaces paced 60 fps, ") + SizeText(size) + " " + setup.name + ", " + SecondsText(wall),
-            Format("%lld dropped of %d (%d late), other load %.2f cores, %d machine stalls (longest %.0f ms)",
-                   static_cast<long long>(dropped), results[0].fired + results[1].fired, late, load.Cores(),
-                   stalls.Stalls(), stalls.LongestMs()),
+            Format("%lld dropped of %d (%d late; %lld of them right after the machine held a thread up), "
+                   "other load %.2f cores, %d machine stalls (longest %.0f ms)",
+                   static_cast<long long>(dropped), results[0].fired + results[1].fired, late,
+                   static_cast<long long>(afterStalls), load.Cores(), stalls.Stalls(), stalls.LongestMs()),
             "0 dropped", dropped == 0 && late == 0);
     }
 }

@@ -194,6 +194,7 @@ TEST_F(FrameRoadTest, FramesArrivingWhileTheWorkerIsBusyAreDropped) {
     }
     EXPECT_EQ(FirstByte(m().Display), 200) << "the dropped frames were not shown";
     EXPECT_EQ(m().LastFrameSeconds, 4) << "their timestamps still count";
+    EXPECT_EQ(m().Display->DroppedFrames(), 3u);
     ws().Unblock();
     h_.WaitIdle();
     EXPECT_EQ(m().Display->MeasuredFrames(), 1u);
