@@ -24,27 +24,6 @@
 
 namespace {
 
-// A host whose profile store is replaced for each input.
-class FuzzHost final : public CHostApplication {
-public:
-    explicit FuzzHost(const QString& setupsFile) : setupsProfile(setupsFile), manager(&setupsProfile) {}
-
-    void AddDisplayItem(CDisplayItem*) override {}
-    void RemoveDisplayItem(CDisplayItem*) override {}
-    void ActivateDisplayItem(CDisplayItem*) override {}
-    void Refresh(int) override {}
-    void ShowDockedDialog(CDockedDlg*) override {}
-    void HideDockedDialog(CDockedDlg*) override {}
-    CSetupManager* GetWorkspaces() override { return &manager; }
-    platform::CProfileStore* GetProfile() override { return profile != nullptr ? profile : &setupsProfile; }
-    QObject* GetMainWindow() override { return &mainWindow; }
-
-    platform::CSettingsProfileStore setupsProfile;  // the store the module starts with
-    platform::CProfileStore* profile = nullptr;     // the input's store, while it is loaded
-    CSetupManager manager;
-    QObject mainWindow;
-};
-
 struct Setup {
     Setup() {
         const QString scratch = fuzz::ScratchFolder();
@@ -55,7 +34,7 @@ struct Setup {
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QApplication>(argc, argv);
         folder = scratch;
-        host = std::make_unique<FuzzHost>(QDir(scratch).filePath("setups.ini"));
+        host = std::make_unique<standin::Host>(QDir(scratch).filePath("setups.ini"));
         workspace = std::make_unique<standin::Workspace>(QStringLiteral("Camera 1"), &host->manager);
         host->manager.AddWorkspace(workspace.get());
         module = new CMotionDetectionModule();  // lives as long as the process
@@ -78,7 +57,7 @@ struct Setup {
     QString folder;
     QString file;
     quint64 inputs = 0;
-    std::unique_ptr<FuzzHost> host;
+    std::unique_ptr<standin::Host> host;  // its profile replaced by each input's store
     std::unique_ptr<standin::Workspace> workspace;
     CMotionDetectionModule* module = nullptr;
 };
@@ -87,24 +66,24 @@ std::vector<int32_t> Loaded(const CMotionDetectionModule& module) {
     std::vector<int32_t> stored;
     for (const CSettingRow& row : SettingsTable()) {
         stored.push_back(StoredSetting(module, row));
-        if (!TakesStored(row, stored.back())) std::abort();
+        if (!SettingTakesStored(row.description, stored.back())) std::abort();
     }
     return stored;
 }
 
 // Loads the settings from `store`, as the module does when it starts.
 std::vector<int32_t> Load(Setup& setup, platform::CProfileStore& store) {
-    setup.host->profile = &store;
+    setup.host->replacedProfile = &store;
     setup.module->LoadSettings();
-    setup.host->profile = nullptr;
+    setup.host->replacedProfile = nullptr;
     return Loaded(*setup.module);
 }
 
 // Saves the module's settings into `store`, as it does when it ends.
 void Save(Setup& setup, platform::CProfileStore& store) {
-    setup.host->profile = &store;
+    setup.host->replacedProfile = &store;
     setup.module->SaveSettings();
-    setup.host->profile = nullptr;
+    setup.host->replacedProfile = nullptr;
 }
 
 QByteArray Contents(const QString& path) {

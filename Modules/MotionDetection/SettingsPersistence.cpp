@@ -12,16 +12,6 @@
 
 namespace {
 
-// A stored text as a diagnostic line may show it: control characters as "?", at most 40
-// characters.
-QString Shown(const QString& text) {
-    constexpr qsizetype kMost = 40;
-    QString shown = text.left(kMost);
-    for (QChar& c : shown)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
-    return text.size() > kMost ? shown + QStringLiteral("...") : shown;
-}
-
 QString Range(const CSettingRow& row) {
     const CSettingDescription& d = row.description;
     const int64_t scale = d.type == SETTING_PERCENT ? 10 : 1;
@@ -42,13 +32,13 @@ int32_t LoadStoredSetting(platform::CProfileStore& profile, const QString& secti
         // Missing, or not a 32-bit number.
         const QString text = profile.GetProfileText(section, entry, QString());
         if (text.isNull()) return absent;
-        problem = QStringLiteral("'%1' is not a 32-bit number").arg(Shown(text));
-    } else if (TakesStored(row, stored)) {
+        problem = QStringLiteral("'%1' is not a 32-bit number").arg(platform::LineExcerpt(text));
+    } else if (SettingTakesStored(row.description, stored)) {
         return stored;
     } else {
         // As the file holds it: a percent stored with the top bit set reads as a large number.
         const QString text = profile.GetProfileText(section, entry, QString::number(stored)).trimmed();
-        problem = QStringLiteral("%1 is outside %2").arg(Shown(text), Range(row));
+        problem = QStringLiteral("%1 is outside %2").arg(platform::LineExcerpt(text), Range(row));
     }
     const int32_t used = row.replacement;
     platform::OutputDebugLine(QStringLiteral("%1: stored %2 %3; using %4%5 instead")

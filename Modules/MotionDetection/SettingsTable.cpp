@@ -11,7 +11,7 @@ using M = CMotionDetectionModule;
 constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int64_t kIntMin = std::numeric_limits<int32_t>::min();
 
-// Ranges are what a user may give and what loading takes (TakesStored). An out-of-range stored
+// Ranges are what a user may give and what loading takes (SettingTakesStored). An out-of-range stored
 // value loads as the absent one, except a trigger type, which loads as "Not Selected": an
 // unknown trigger type never acted, and must not start acting.
 const CSettingRow kSettings[] = {
@@ -73,16 +73,6 @@ int32_t ToTenths(double percent) {
 }
 
 double FromTenths(int32_t stored) { return static_cast<uint32_t>(stored) / 10.0; }
-
-bool TakesStored(const CSettingRow& row, int32_t stored) {
-    const CSettingDescription& d = row.description;
-    switch (d.type) {
-    case SETTING_BOOL:
-    case SETTING_COLOUR: return true;
-    case SETTING_PERCENT: return stored >= d.min * 10 && stored <= d.max * 10;
-    default: return stored >= d.min && stored <= d.max;
-    }
-}
 
 int32_t StoredSetting(const CMotionDetectionModule& module, const CSettingRow& row) {
     return std::visit(Overloaded{

@@ -22,7 +22,7 @@ using SettingField = std::variant<std::atomic<bool> CMotionDetectionModule::*,  
 struct CSettingRow {
     CSettingDescription description;  // name, type, range, absent value
     SettingField field;
-    int32_t replacement;  // the stored number loaded in place of one that TakesStored refuses
+    int32_t replacement;  // the stored number loaded in place of one that SettingTakesStored refuses
 };
 
 // The rows in the order SaveSettings writes them.
@@ -33,10 +33,6 @@ const CSettingRow* FindSetting(const char16_t* name);
 
 // The stored number of the module's current value of `row` (tenths for a percent).
 int32_t StoredSetting(const CMotionDetectionModule& module, const CSettingRow& row);
-// Whether loading takes the stored number as it is. A boolean takes any number (non-zero is
-// true) and a colour any 32 bits (drawing uses the low three bytes); integers and percents
-// take their range (a percent's in tenths: 0 to 1000 for 0 to 100 percent).
-bool TakesStored(const CSettingRow& row, int32_t stored);
 // Sets the module's field of `row` from a stored number.
 void ApplyStoredSetting(CMotionDetectionModule& module, const CSettingRow& row, int32_t stored);
 

@@ -37,6 +37,14 @@ void OutputDebugLine(const QString& line) {
     }
 }
 
+QString LineExcerpt(const QString& text) {
+    constexpr qsizetype kMost = 40;
+    QString shown = text.left(kMost);
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
+    return text.size() > kMost ? shown + QStringLiteral("...") : shown;
+}
+
 void OutputCaughtException(const char* where) {
     try {
         QString what = QStringLiteral("unknown exception");

@@ -126,10 +126,11 @@ public:
     void ShowDockedDialog(CDockedDlg* dialog) override { docked.push_back(dialog); }
     void HideDockedDialog(CDockedDlg* dialog) override { std::erase(docked, dialog); }
     CSetupManager* GetWorkspaces() override { return &manager; }
-    platform::CProfileStore* GetProfile() override { return &profile; }
+    platform::CProfileStore* GetProfile() override { return replacedProfile != nullptr ? replacedProfile : &profile; }
     QObject* GetMainWindow() override { return &mainWindow; }
 
     platform::CSettingsProfileStore profile;
+    platform::CProfileStore* replacedProfile = nullptr;  // while set, the store GetProfile gives
     CSetupManager manager;
     QObject mainWindow;
     std::vector<CDisplayItem*> items;

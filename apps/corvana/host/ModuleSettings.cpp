@@ -1,5 +1,6 @@
 #include "corvana/ModuleSettings.h"
 
+#include "platform/DebugOutput.h"
 #include "platform/ProfileStore.h"
 
 #include <QStringList>
@@ -123,14 +124,11 @@ QStringList StoredSettingProblems(platform::CProfileStore& profile, const QStrin
         const int32_t stored = profile.GetProfileNumber(section, name, 0);
         const bool number = stored != 0 || profile.GetProfileNumber(section, name, 1) == 0;
         const int64_t scale = setting.type == SETTING_PERCENT ? 10 : 1;
-        const bool anyNumber = setting.type == SETTING_BOOL || setting.type == SETTING_COLOUR;
-        QString shown = text.trimmed().left(40);
-        for (QChar& c : shown)
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
+        const QString shown = platform::LineExcerpt(text.trimmed());
         if (!number)
             problems << QStringLiteral("workspace '%1': the stored %2 '%3' is not a number and is not used")
                             .arg(workspace, name, shown);
-        else if (!anyNumber && (stored < setting.min * scale || stored > setting.max * scale))
+        else if (!SettingTakesStored(setting, stored))
             problems << QStringLiteral("workspace '%1': the stored %2 %3 is outside %4 to %5%6 and is not used")
                             .arg(workspace, name, shown, QString::number(setting.min * scale),
                                  QString::number(setting.max * scale),

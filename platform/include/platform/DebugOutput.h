@@ -13,6 +13,10 @@ namespace platform {
 // Writes one diagnostic line. Thread-safe; never throws.
 void OutputDebugLine(const QString& line);
 
+// A text from a file or the user as a one-line message may show it: control characters as "?",
+// at most 40 characters, and "..." after a longer one.
+QString LineExcerpt(const QString& text);
+
 // Inside a catch block: writes "<where>: <what>" for the exception being handled (what() of a
 // std::exception, else "unknown exception"). For a `catch (...)` that swallows an exception and
 // returns false or null. Never throws.

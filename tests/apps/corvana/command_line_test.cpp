@@ -197,21 +197,24 @@ TEST(CommandLineUsage, EachCommandsUsageNamesOnlyThatCommand) {
     }
 }
 
-// Runs the corvana executable in a fresh folder; exit code -1 when it did not finish normally.
+// What a run of the corvana executable came to; exit code -1 when it did not finish normally.
 struct Finished {
     int exitCode = -1;
     QString out, err;
-    QStringList written;  // what it left in the folder
+    QStringList written;  // what it left in its folder (RunCorvana)
 };
-Finished RunCorvana(const QStringList& arguments) {
-    QTemporaryDir dir;
+
+// Runs the corvana executable in `folder`, its settings and data folders there too; on the
+// offscreen platform with `offscreen`, else without any display.
+Finished RunCorvanaIn(const QString& folder, const QStringList& arguments, bool offscreen) {
     QProcess process;
-    process.setWorkingDirectory(dir.path());
+    process.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("CORVANA_DEBUG");
-    environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+    environment.insert("XDG_CONFIG_HOME", QDir(folder).filePath("config"));
+    environment.insert("XDG_DATA_HOME", QDir(folder).filePath("data"));
     for (const char* display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(display);
+    if (offscreen) environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.start(CORVANA_EXE, arguments);
     Finished finished;
@@ -219,6 +222,13 @@ Finished RunCorvana(const QStringList& arguments) {
     finished.exitCode = process.exitCode();
     finished.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     finished.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return finished;
+}
+
+// Runs the corvana executable in a fresh folder, without a display, and lists what it left there.
+Finished RunCorvana(const QStringList& arguments) {
+    QTemporaryDir dir;
+    Finished finished = RunCorvanaIn(dir.path(), arguments, false);
     QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) finished.written << it.next();
     return finished;
@@ -314,28 +324,6 @@ TEST(CommandLineErrorCode, ASettingThatDoesNotFitIsACommandLineError) {
 
 // ---- The settings file, through the executable ----------------------------------------------------
 
-struct CorvanaRun {
-    int exitCode = -1;
-    QString err;
-};
-
-CorvanaRun RunCorvanaIn(const QString& folder, const QStringList& arguments) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("CORVANA_DEBUG");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_CONFIG_HOME", QDir(folder).filePath("config"));
-    environment.insert("XDG_DATA_HOME", QDir(folder).filePath("data"));
-    process.setProcessEnvironment(environment);
-    process.start(CORVANA_EXE, arguments);
-    CorvanaRun run;
-    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit) return run;
-    run.exitCode = process.exitCode();
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
 QStringList ShortRun(const char* command, const QString& settings) {
     return {command,  "--workspace", "Cam=demo:size=64x48,fps=50", "--frames", "2", "--settings",
             settings, "--plugins",   CORVANA_PLUGINS_DIR};
@@ -365,7 +353,7 @@ TEST(CommandLineSettingsFile, AFileThatCannotBeReadWholeStopsTheRunAndIsLeftAsIt
             ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
             file.close();
 
-            const CorvanaRun run = RunCorvanaIn(dir.path(), ShortRun(command, settings));
+            const Finished run = RunCorvanaIn(dir.path(), ShortRun(command, settings), true);
             EXPECT_EQ(run.exitCode, 1) << command << ", " << row.name << ": " << run.err.toStdString();
             EXPECT_EQ(run.err,
                       QStringLiteral("corvana: Cannot read the settings '%1': %2\n").arg(settings, row.problem))
@@ -386,8 +374,8 @@ TEST(CommandLineSettingsFile, AnEmptyFileAndAFileOfTheStoresOwnAreRead) {
         QFile empty(settings);
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     }
-    const CorvanaRun first =
-        RunCorvanaIn(dir.path(), ShortRun("run", settings) + QStringList{"--set", "TriggerFrames=4"});
+    const Finished first =
+        RunCorvanaIn(dir.path(), ShortRun("run", settings) + QStringList{"--set", "TriggerFrames=4"}, true);
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     {
         // What the run and the module saved, plus a section whose name the store escapes.
@@ -396,7 +384,7 @@ TEST(CommandLineSettingsFile, AnEmptyFileAndAFileOfTheStoresOwnAreRead) {
         EXPECT_EQ(store.GetProfileNumber("Setups\\Cam\\Motion Detection", "TriggerFrames", 0), 4);
         EXPECT_TRUE(store.WriteProfileText("Variables\\50%2F/off; \"x\"", "Type", "CVarBool"));
     }
-    const CorvanaRun second = RunCorvanaIn(dir.path(), ShortRun("run", settings));
+    const Finished second = RunCorvanaIn(dir.path(), ShortRun("run", settings), true);
     EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
     platform::CSettingsProfileStore store(settings);
     EXPECT_EQ(store.GetProfileNumber("Setups\\Cam\\Motion Detection", "TriggerFrames", 0), 4);
@@ -416,7 +404,7 @@ TEST(CommandLineSettingsFile, StoredValuesTheModuleDoesNotTakeAreNamedAndReplace
         store.WriteProfileNumber(section, "OffsetX", -5);   // a ROI may start left of the frame
         store.WriteProfileNumber(section, "TriggerType", 0);
     }
-    const CorvanaRun run = RunCorvanaIn(dir.path(), ShortRun("run", settings));
+    const Finished run = RunCorvanaIn(dir.path(), ShortRun("run", settings), true);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList expected{
         "corvana: workspace 'Cam': the stored TriggerFrames 0 is outside 1 to 2147483647 and is not used",

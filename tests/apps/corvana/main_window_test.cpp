@@ -273,6 +273,14 @@ TEST(GuiCommand, WithoutADisplaySaysSoInOneLineAndExitsOne) {
     EXPECT_EQ(err, "corvana: no display: DISPLAY is not set (QT_QPA_PLATFORM=offscreen runs without one)\n");
 }
 
+// The process runs on the offscreen platform, with its data folder (reference images) in `dir`.
+void UseOffscreenIn(QProcess& process, const QTemporaryDir& dir) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+    process.setProcessEnvironment(environment);
+}
+
 TEST(GuiCommand, AKilledWindowLeavesThePlaybackSourceSettingAsItWas) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -281,10 +289,7 @@ TEST(GuiCommand, AKilledWindowLeavesThePlaybackSourceSettingAsItWas) {
     const QString section = corvana::ModuleSettingsSection("Playback");
     platform::CSettingsProfileStore(settings).WriteProfileNumber(section, "SourceFromCamera", 1);
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_DATA_HOME", dir.filePath("data"));
-    process.setProcessEnvironment(environment);
+    UseOffscreenIn(process, dir);
     process.start(CORVANA_EXE, {"gui", "--workspace", "Cam=demo:size=160x120,fps=15", "--settings", settings,
                                 "--output", dir.filePath("out"), "--log", log, "--plugins", CORVANA_PLUGINS_DIR});
     ASSERT_TRUE(process.waitForStarted());
@@ -306,10 +311,7 @@ TEST(GuiCommand, ARunWithAScreenshotEndsWellAndLeavesThePlaybackSourceSettingAsI
     const QString section = corvana::ModuleSettingsSection("Playback");
     platform::CSettingsProfileStore(settings).WriteProfileNumber(section, "SourceFromCamera", 1);
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_DATA_HOME", dir.filePath("data"));
-    process.setProcessEnvironment(environment);
+    UseOffscreenIn(process, dir);
     process.start(CORVANA_EXE, {"gui", "--workspace", "Cam=demo:size=160x120,fps=15", "--seconds", "0.5",
                                 "--screenshot", dir.filePath("shot.png"), "--settings", settings, "--output",
                                 dir.filePath("out"), "--plugins", CORVANA_PLUGINS_DIR});

@@ -31,3 +31,16 @@ struct CSettingDescription {
 // Fills `description` with setting `index` (0, 1, ...); false when there is no such setting.
 typedef bool (*GetSettingDescriptionFunc)(int32_t index, CSettingDescription* description);
 }
+
+// Whether a module takes a stored number of `setting` as it is: a boolean any number (non-zero is
+// true), a colour any 32 bits (drawing uses the low three bytes), an integer or a percent its
+// range (a percent's in tenths: 0 to 1000 for 0 to 100 percent). In place of a stored number it
+// does not take, a module loads another value of its own.
+inline bool SettingTakesStored(const CSettingDescription& setting, int32_t stored) {
+    switch (setting.type) {
+    case SETTING_BOOL:
+    case SETTING_COLOUR: return true;
+    case SETTING_PERCENT: return stored >= setting.min * 10 && stored <= setting.max * 10;
+    default: return stored >= setting.min && stored <= setting.max;
+    }
+}
