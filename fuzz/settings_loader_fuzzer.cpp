@@ -16,6 +16,7 @@
 #include "platform/ProfileStore.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
@@ -33,7 +34,7 @@ struct Setup {
         static char name[] = "fuzz_settings_loader";
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QApplication>(argc, argv);
-        folder = scratch;
+        file = QDir(scratch).filePath("settings.ini");
         host = std::make_unique<standin::Host>(QDir(scratch).filePath("setups.ini"));
         workspace = std::make_unique<standin::Workspace>(QStringLiteral("Camera 1"), &host->manager);
         host->manager.AddWorkspace(workspace.get());
@@ -44,17 +45,18 @@ struct Setup {
         module->Start();
     }
 
-    // Each input gets a file of its own: QSettings keeps what it read of a file by name and takes
-    // it again while the file's size and modification time look unchanged, which a file
-    // rewritten within the same millisecond with as many bytes does.
-    QString NextFile() {
-        if (!file.isEmpty()) QFile::remove(file);
-        file = QDir(folder).filePath(QStringLiteral("settings-%1.ini").arg(++inputs));
-        return file;
+    // Writes the input as the settings file. QSettings keeps what it read of a file and takes it
+    // again while the file's size and modification time look unchanged, as a file rewritten
+    // within the same millisecond with as many bytes does: each input's file gets a time of its
+    // own, long past, which neither another input nor a write of QSettings gives it.
+    bool WriteInput(const QByteArray& input) {
+        if (!fuzz::WriteFile(file, input)) return false;
+        QFile written(file);
+        const QDateTime stamp = QDateTime::fromSecsSinceEpoch(946684800 + static_cast<qint64>(++inputs), Qt::UTC);
+        return written.open(QIODevice::ReadWrite) && written.setFileTime(stamp, QFileDevice::FileModificationTime);
     }
 
     std::unique_ptr<QApplication> app;
-    QString folder;
     QString file;
     quint64 inputs = 0;
     std::unique_ptr<standin::Host> host;  // its profile replaced by each input's store
@@ -96,7 +98,7 @@ QByteArray Contents(const QString& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
     const QByteArray input = fuzz::Bytes(data, size);
-    if (!fuzz::WriteFile(setup.NextFile(), input)) return 0;
+    if (!setup.WriteInput(input)) return 0;
 
     std::vector<int32_t> first;
     bool refused = false;
