@@ -1,3 +1,4 @@
+#include "Kernels.h"
 #include "ReferenceKernels.h"
 #include "ZImageTestSupport.h"
 #include "zorvex/ZMotionDetection.h"
@@ -130,8 +131,19 @@ TEST(ZMotionDetection, StartsWithTheDocumentedSettings) {
     EXPECT_EQ(h, -2);
 }
 
-// The fast kernels against the plain reference loops.
-TEST(ZMotionDetectionKernels, MeanGrayMatchesTheReference) {
+// The fast kernels against the plain reference loops, once in the forms the processor may take
+// (AVX-512 where it has it) and once in the forms every processor runs.
+class ZMotionDetectionKernels : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { zorvex::kernels::AllowWideVectors(GetParam()); }
+    void TearDown() override { zorvex::kernels::AllowWideVectors(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Forms, ZMotionDetectionKernels, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WideVectors" : "PlainLoops");
+                         });
+
+TEST_P(ZMotionDetectionKernels, MeanGrayMatchesTheReference) {
     ZMotionDetection d;
     ForEachCase([&](const ZImage& a, const ZImage&, Roi roi, ZRect area) {
         d.SetRoi(roi.x, roi.y, roi.w, roi.h);
@@ -141,7 +153,7 @@ TEST(ZMotionDetectionKernels, MeanGrayMatchesTheReference) {
     });
 }
 
-TEST(ZMotionDetectionKernels, AbsDiffMatchesTheReference) {
+TEST_P(ZMotionDetectionKernels, AbsDiffMatchesTheReference) {
     ZMotionDetection d;
     ForEachCase([&](const ZImage& a, const ZImage& b, Roi roi, ZRect area) {
         d.SetRoi(roi.x, roi.y, roi.w, roi.h);
@@ -156,7 +168,7 @@ TEST(ZMotionDetectionKernels, AbsDiffMatchesTheReference) {
     });
 }
 
-TEST(ZMotionDetectionKernels, EdgeDetectMatchesTheReferenceInEveryMode) {
+TEST_P(ZMotionDetectionKernels, EdgeDetectMatchesTheReferenceInEveryMode) {
     ZMotionDetection d;
     ZImagePtr mask = NewImage();
     ForEachCase([&](const ZImage& a, const ZImage&, Roi roi, ZRect area) {
@@ -182,7 +194,7 @@ TEST(ZMotionDetectionKernels, EdgeDetectMatchesTheReferenceInEveryMode) {
 
 // With the background moved in the same pass: the whole background (inside and outside the ROI)
 // moved as the reference steps it, and the edges counted against the moved background.
-TEST(ZMotionDetectionKernels, AdaptiveEdgeDetectMatchesTheReferenceInEveryMode) {
+TEST_P(ZMotionDetectionKernels, AdaptiveEdgeDetectMatchesTheReferenceInEveryMode) {
     ZMotionDetection d;
     ZImagePtr mask = NewImage();
     ZImagePtr stepped = NewImage();
@@ -228,7 +240,7 @@ TEST(ZMotionDetectionKernels, AdaptiveEdgeDetectMatchesTheReferenceInEveryMode) 
     });
 }
 
-TEST(ZMotionDetectionKernels, MoveTowardsMatchesTheReference) {
+TEST_P(ZMotionDetectionKernels, MoveTowardsMatchesTheReference) {
     ZMotionDetection d;
     ZImagePtr out = NewImage();
     ForEachCase([&](const ZImage& background, const ZImage& gray, Roi roi, ZRect) {
@@ -244,7 +256,7 @@ TEST(ZMotionDetectionKernels, MoveTowardsMatchesTheReference) {
 
 // Overlays skip runs of empty mask: marks alone, in clusters, across run boundaries and in the
 // tail after the last whole run must be painted exactly as the plain loop paints them.
-TEST(ZMotionDetectionKernels, OverlayMatchesTheReferenceOnSparseMasks) {
+TEST_P(ZMotionDetectionKernels, OverlayMatchesTheReferenceOnSparseMasks) {
     struct Row {
         const char* name;
         uint32_t format;
@@ -288,7 +300,7 @@ void FillSparse(ZImage& image, std::mt19937& rng) {
 // only those blocks) equals the plain loop's, for both edge measures, the adaptive one with the
 // background moved in the same pass too, and every ROI. Frames of 2049 x 23 are moved in several
 // strips of rows.
-TEST(ZMotionDetectionKernels, AMaskWrittenAgainAndItsOverlayMatchTheReference) {
+TEST_P(ZMotionDetectionKernels, AMaskWrittenAgainAndItsOverlayMatchTheReference) {
     std::mt19937 rng(4242);
     for (const Depth& depth : {kDepths[0], kDepths[3]}) {
         for (uint32_t width : {1u, 5u, 63u, 64u, 65u, 66u, 130u, 131u, 197u, 2049u}) {
@@ -300,9 +312,9 @@ TEST(ZMotionDetectionKernels, AMaskWrittenAgainAndItsOverlayMatchTheReference) {
                 ZImagePtr mask = NewImage();
                 for (const Roi& roi : RoisFor(static_cast<int32_t>(width), static_cast<int32_t>(height))) {
                     const ZRect area = ZClipRoi(roi.x, roi.y, roi.w, roi.h, width, height);
-                    SCOPED_TRACE(::testing::Message() << "real depth " << depth.real << ", " << width << "x" << height
-                                                      << ", ROI " << roi.x << "," << roi.y << "," << roi.w << ","
-                                                      << roi.h);
+                    SCOPED_TRACE(::testing::Message()
+                                 << "real depth " << depth.real << ", " << width << "x" << height << ", ROI " << roi.x
+                                 << "," << roi.y << "," << roi.w << "," << roi.h);
                     ZMotionDetection d;
                     d.SetRoi(roi.x, roi.y, roi.w, roi.h);
                     d.SetSolbelDetectionMode(Z_SOBEL_BOTH);
@@ -400,7 +412,7 @@ TEST(ZMotionDetection, ForgetMaskLetsTheCallerWriteIntoTheMask) {
 
 // Rows longer than one accumulator chunk, at the largest levels, must not overflow: columns in
 // pairs of dark and bright make every inner pixel an edge.
-TEST(ZMotionDetectionKernels, LongRowsOfExtremeLevelsMatchTheReference) {
+TEST_P(ZMotionDetectionKernels, LongRowsOfExtremeLevelsMatchTheReference) {
     const uint32_t width = 140000;
     for (const Depth& depth : {kDepths[0], kDepths[3]}) {
         SCOPED_TRACE(depth.real);

@@ -1,6 +1,7 @@
 #include "Kernels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,9 @@
 
 namespace zorvex::kernels {
 namespace {
+
+std::atomic<bool> wideVectorsAllowed{true};
+bool WideVectorsAllowed() { return wideVectorsAllowed.load(std::memory_order_relaxed); }
 
 // Sums walk their rows in chunks of at most kChunk pixels so that the per-chunk accumulators can
 // be 32 bits wide: a chunk's sum of 16-bit values stays below 65535 * 65535 < 2^32.
@@ -280,23 +284,59 @@ ZORVEX_INLINE void Prefetch(const T* p) {
 
 // One fused pass over the rectangle: gradients, threshold, count and (WithMask) the mask, for
 // the frame alone or (Adaptive) for the frame against the background.
+// The threshold in the gradients' width: the largest magnitude fits Gradient<T>, so the clamped
+// threshold decides the same way.
+template <typename T>
+ZORVEX_INLINE Gradient<T> SobelThreshold(int32_t wideThreshold) {
+    return static_cast<Gradient<T>>(std::min(wideThreshold, 8 * int32_t{std::numeric_limits<T>::max()}));
+}
+
+// Row y of the mask of a rectangle `width` pixels wide: its bytes and its note bytes (null
+// without a mask or a note).
+struct MaskRow {
+    uint8_t* bytes;
+    uint8_t* note;
+    bool noteKnown;
+};
+template <bool WithMask>
+ZORVEX_INLINE MaskRow MaskRowOf(MaskView mask, uint32_t y, uint32_t width) {
+    if constexpr (!WithMask) return {nullptr, nullptr, false};
+    return {mask.Row(y), mask.note != nullptr ? mask.note + size_t{y} * NoteBlocks(width) : nullptr, mask.noteKnown};
+}
+// The mask bytes from `from` and the note byte of the block from x (the last block of a row
+// starts before its note's block; every other block at it).
+template <bool WithMask>
+ZORVEX_INLINE MaskBlock BlockOf(MaskRow m, size_t x, size_t from) {
+    if constexpr (!WithMask) return {};
+    return {m.bytes + from, m.note != nullptr ? m.note + x / kBlock : nullptr, m.noteKnown};
+}
+
+// A row narrower than one block, always written: its edge count.
+template <int32_t Mode, bool Adaptive, bool WithMask, typename T>
+ZORVEX_INLINE uint64_t SobelNarrowRow(const T* const f[3], const T* const b[3], uint32_t width,
+                                      Gradient<T> threshold, MaskRow m) {
+    EdgeCount<T> any = 0;
+    uint64_t count = 0;
+    for (uint32_t x = 0; x < width; ++x) {
+        const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(f, b, static_cast<ptrdiff_t>(x), threshold);
+        if constexpr (WithMask) m.bytes[x] = static_cast<uint8_t>(0u - edge);
+        any |= edge;
+        count += edge;
+    }
+    if (m.note != nullptr) *m.note = any != 0;
+    return count;
+}
+
 template <int32_t Mode, bool Adaptive, bool WithMask, typename T>
 ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t wideThreshold, MaskView mask) {
-    // The largest magnitude fits Gradient<T>, so the clamped threshold decides the same way.
-    const auto threshold =
-        static_cast<Gradient<T>>(std::min(wideThreshold, 8 * int32_t{std::numeric_limits<T>::max()}));
+    const Gradient<T> threshold = SobelThreshold<T>(wideThreshold);
     uint64_t total = 0;  // at most 2^31
     EdgeLanes<T> lanes;
     for (uint32_t y = 0; y < f.height; ++y) {
         const T* const fr[3] = {f.Row(y) - f.stride, f.Row(y), f.Row(y) + f.stride};
         const T* const br[3] = {b.Row(y) - b.stride, b.Row(y), b.Row(y) + b.stride};
-        uint8_t* m = WithMask ? mask.Row(y) : nullptr;
-        uint8_t* note = WithMask && mask.note != nullptr ? mask.note + size_t{y} * NoteBlocks(f.width) : nullptr;
-        // The mask bytes and note byte of the block from x.
-        auto block = [&](size_t x) {
-            if constexpr (!WithMask) return MaskBlock{};
-            else return MaskBlock{m + x, note != nullptr ? note + x / kBlock : nullptr, mask.noteKnown};
-        };
+        const MaskRow m = MaskRowOf<WithMask>(mask, y, f.width);
+        auto block = [&](size_t x) { return BlockOf<WithMask>(m, x, x); };
         // Of the next row's three rows, one is not read by this row: it comes from memory, and is
         // fetched into the cache a block at a time one row ahead (the processor's own prefetcher
         // left the Sobel loop waiting for memory a third of its time). The background's too.
@@ -324,19 +364,11 @@ ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t wideThreshold, Ma
         if (f.width >= kBlock) {
             // The last block ends at the row's end; it counts only the pixels not yet counted.
             // Its note byte follows the whole blocks' ones.
-            const MaskBlock last = block(x);
             SobelBlock<Mode, Adaptive, WithMask>(fr, br, f.width - kBlock, x, threshold,
-                                                 {m + f.width - kBlock, last.note, last.noteKnown}, lanes, total);
+                                                 BlockOf<WithMask>(m, x, f.width - kBlock), lanes, total);
             continue;
         }
-        EdgeCount<T> any = 0;
-        for (; x < f.width; ++x) {  // a row narrower than one block, always written
-            const EdgeCount<T> edge = EdgeAt<Mode, Adaptive>(fr, br, static_cast<ptrdiff_t>(x), threshold);
-            if constexpr (WithMask) m[x] = static_cast<uint8_t>(0u - edge);
-            any |= edge;
-            total += edge;
-        }
-        if (note != nullptr) *note = any != 0;
+        total += SobelNarrowRow<Mode, Adaptive, WithMask>(fr, br, f.width, threshold, m);
     }
     AddLanes(lanes, total);
     return total;
@@ -454,6 +486,118 @@ template <ChannelOrder Order>
     return i;
 }
 
+// The Sobel pass over 8-bit frames with AVX-512: 32 pixels a vector in 16-bit lanes, the same
+// arithmetic as Magnitude (exact: a gradient of 8-bit pixels is at most 1020 in size and the
+// magnitude at most 2040, inside the signed 16 bits). Each 64-pixel block comes out as one bit
+// per pixel in a mask register, which is counted with popcnt, tested for any edge at once, and
+// turned into the block's 64 mask bytes with one instruction: the plain loop's per-lane counts,
+// its gathering of the flags across the vector and its byte compares are gone.
+#define ZORVEX_AVX512_SOBEL [[gnu::target("avx512f,avx512bw,popcnt")]]
+
+// The 32 pixels from p in 16-bit lanes.
+ZORVEX_AVX512_SOBEL ZORVEX_INLINE __m512i Widened32(const uint8_t* p) {
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+// a + c + 2 * b of the 32 pixels from a, b and c.
+ZORVEX_AVX512_SOBEL ZORVEX_INLINE __m512i Smoothed32(const uint8_t* a, const uint8_t* b, const uint8_t* c) {
+    const __m512i middle = Widened32(b);
+    return _mm512_add_epi16(_mm512_add_epi16(Widened32(a), Widened32(c)), _mm512_add_epi16(middle, middle));
+}
+
+// The edge bits of the 32 pixels from x of the middle row r1.
+template <int32_t Mode>
+ZORVEX_AVX512_SOBEL ZORVEX_INLINE __mmask32 EdgeBits32(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2,
+                                                       ptrdiff_t x, __m512i threshold) {
+    __m512i magnitude = _mm512_setzero_si512();
+    if constexpr (Mode != 1) {
+        const __m512i right = Smoothed32(r0 + x + 1, r1 + x + 1, r2 + x + 1);
+        const __m512i left = Smoothed32(r0 + x - 1, r1 + x - 1, r2 + x - 1);
+        magnitude = _mm512_abs_epi16(_mm512_sub_epi16(right, left));
+    }
+    if constexpr (Mode != 0) {
+        const __m512i below = Smoothed32(r2 + x - 1, r2 + x, r2 + x + 1);
+        const __m512i above = Smoothed32(r0 + x - 1, r0 + x, r0 + x + 1);
+        const __m512i gy = _mm512_abs_epi16(_mm512_sub_epi16(below, above));
+        magnitude = Mode == 1 ? gy : _mm512_add_epi16(magnitude, gy);
+    }
+    return _mm512_cmpgt_epi16_mask(magnitude, threshold);
+}
+
+// The edge bits of the 64 pixels from x of the middle rows: bit i for pixel x + i.
+template <int32_t Mode>
+ZORVEX_AVX512_SOBEL ZORVEX_INLINE uint64_t EdgeBits64(const uint8_t* const r[3], ptrdiff_t x, __m512i threshold) {
+    const uint64_t low = EdgeBits32<Mode>(r[0], r[1], r[2], x, threshold);
+    const uint64_t high = EdgeBits32<Mode>(r[0], r[1], r[2], x + 32, threshold);
+    return low | high << 32;
+}
+
+// The counted edges of the block from x0 as bits, and (WithMask) its mask bytes and note byte as
+// StoreMaskBlock writes them.
+template <int32_t Mode, bool Adaptive, bool WithMask>
+ZORVEX_AVX512_SOBEL ZORVEX_INLINE uint64_t SobelBlock512(const uint8_t* const f[3], const uint8_t* const b[3],
+                                                         size_t x0, __m512i threshold, MaskBlock m) {
+    uint64_t edges = EdgeBits64<Mode>(f, static_cast<ptrdiff_t>(x0), threshold);
+    if constexpr (Adaptive) {
+        if (edges != 0) edges &= ~EdgeBits64<Mode>(b, static_cast<ptrdiff_t>(x0), threshold);
+    }
+    if constexpr (WithMask) {
+        if (edges != 0 || !m.noteKnown || *m.note != 0)
+            _mm512_storeu_si512(m.bytes, _mm512_movm_epi8(static_cast<__mmask64>(edges)));
+        if (m.note != nullptr) *m.note = edges != 0;
+    }
+    return edges;
+}
+
+// SobelImpl for 8-bit frames on processors with AVX-512: the same walk over the rows, blocks,
+// last block and narrow rows, the same prefetching, the same results.
+template <int32_t Mode, bool Adaptive, bool WithMask>
+ZORVEX_AVX512_SOBEL uint64_t SobelImpl512(View<uint8_t> f, View<uint8_t> b, int32_t wideThreshold, MaskView mask) {
+    const Gradient<uint8_t> threshold = SobelThreshold<uint8_t>(wideThreshold);
+    const __m512i thresholds = _mm512_set1_epi16(threshold);
+    uint64_t total = 0;  // at most 2^31
+    for (uint32_t y = 0; y < f.height; ++y) {
+        const uint8_t* const fr[3] = {f.Row(y) - f.stride, f.Row(y), f.Row(y) + f.stride};
+        const uint8_t* const br[3] = {b.Row(y) - b.stride, b.Row(y), b.Row(y) + b.stride};
+        const MaskRow m = MaskRowOf<WithMask>(mask, y, f.width);
+        const bool ahead = y + 2 < f.height;
+        size_t x = 0;
+        for (; x + kBlock <= f.width; x += kBlock) {
+            if (ahead) {
+                Prefetch(f.Row(y + 2) + x);
+                if constexpr (Adaptive) Prefetch(b.Row(y + 2) + x);
+            }
+            total += static_cast<uint64_t>(
+                _mm_popcnt_u64(SobelBlock512<Mode, Adaptive, WithMask>(fr, br, x, thresholds, BlockOf<WithMask>(m, x, x))));
+        }
+        if (x == f.width) continue;
+        if (f.width >= kBlock) {
+            // The last block ends at the row's end; it counts only the pixels not yet counted.
+            const size_t x0 = f.width - kBlock;
+            const uint64_t edges =
+                SobelBlock512<Mode, Adaptive, WithMask>(fr, br, x0, thresholds, BlockOf<WithMask>(m, x, x0));
+            total += static_cast<uint64_t>(_mm_popcnt_u64(edges >> (x - x0)));
+            continue;
+        }
+        total += SobelNarrowRow<Mode, Adaptive, WithMask>(fr, br, f.width, threshold, m);
+    }
+    return total;
+}
+
+template <bool Adaptive, bool WithMask>
+ZORVEX_AVX512_SOBEL uint64_t Sobel512ByMode(View<uint8_t> f, View<uint8_t> b, int32_t mode, int32_t threshold,
+                                            MaskView mask) {
+    switch (mode) {
+    case 0: return SobelImpl512<0, Adaptive, WithMask>(f, b, threshold, mask);
+    case 1: return SobelImpl512<1, Adaptive, WithMask>(f, b, threshold, mask);
+    default: return SobelImpl512<2, Adaptive, WithMask>(f, b, threshold, mask);
+    }
+}
+
+bool Avx512Sobel() {
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return avx512 && WideVectorsAllowed();
+}
+
 // Converts a leading part of the pixels on processors with AVX2 and returns how many (the plain
 // loop converts the rest).
 template <ChannelOrder Order>
@@ -464,6 +608,11 @@ size_t ShuffledGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
 #else
 template <ChannelOrder>
 size_t ShuffledGray(const uint8_t*, uint8_t*, size_t) {
+    return 0;
+}
+bool Avx512Sobel() { return false; }
+template <bool Adaptive, bool WithMask>
+uint64_t Sobel512ByMode(View<uint8_t>, View<uint8_t>, int32_t, int32_t, MaskView) {
     return 0;
 }
 #endif
@@ -500,34 +649,55 @@ ZORVEX_DISPATCH AbsDiffResult AbsDiff(View<uint16_t> a, View<uint16_t> b, int32_
     return AbsDiffImpl(a, b, threshold);
 }
 
-ZORVEX_DISPATCH uint64_t SobelCount(View<uint8_t> frame, int32_t mode, int32_t threshold) {
+ZORVEX_DISPATCH uint64_t PlainSobelCount(View<uint8_t> frame, int32_t mode, int32_t threshold) {
     return SobelByMode<false, false>(frame, frame, mode, threshold, {});
 }
 ZORVEX_DISPATCH uint64_t SobelCount(View<uint16_t> frame, int32_t mode, int32_t threshold) {
     return SobelByMode<false, false>(frame, frame, mode, threshold, {});
 }
-ZORVEX_DISPATCH uint64_t SobelMask(View<uint8_t> frame, int32_t mode, int32_t threshold, MaskView mask) {
+ZORVEX_DISPATCH uint64_t PlainSobelMask(View<uint8_t> frame, int32_t mode, int32_t threshold, MaskView mask) {
     return SobelByMode<false, true>(frame, frame, mode, threshold, mask);
 }
 ZORVEX_DISPATCH uint64_t SobelMask(View<uint16_t> frame, int32_t mode, int32_t threshold, MaskView mask) {
     return SobelByMode<false, true>(frame, frame, mode, threshold, mask);
 }
-ZORVEX_DISPATCH uint64_t AdaptiveSobelCount(View<uint8_t> frame, View<uint8_t> background, int32_t mode,
-                                            int32_t threshold) {
+ZORVEX_DISPATCH uint64_t PlainAdaptiveSobelCount(View<uint8_t> frame, View<uint8_t> background, int32_t mode,
+                                                 int32_t threshold) {
     return SobelByMode<true, false>(frame, background, mode, threshold, {});
 }
 ZORVEX_DISPATCH uint64_t AdaptiveSobelCount(View<uint16_t> frame, View<uint16_t> background, int32_t mode,
                                             int32_t threshold) {
     return SobelByMode<true, false>(frame, background, mode, threshold, {});
 }
-ZORVEX_DISPATCH uint64_t AdaptiveSobelMask(View<uint8_t> frame, View<uint8_t> background, int32_t mode,
-                                           int32_t threshold, MaskView mask) {
+ZORVEX_DISPATCH uint64_t PlainAdaptiveSobelMask(View<uint8_t> frame, View<uint8_t> background, int32_t mode,
+                                                int32_t threshold, MaskView mask) {
     return SobelByMode<true, true>(frame, background, mode, threshold, mask);
 }
 ZORVEX_DISPATCH uint64_t AdaptiveSobelMask(View<uint16_t> frame, View<uint16_t> background, int32_t mode,
                                            int32_t threshold, MaskView mask) {
     return SobelByMode<true, true>(frame, background, mode, threshold, mask);
 }
+
+// 8-bit frames take the AVX-512 form where the processor has it, the plain loops elsewhere.
+uint64_t SobelCount(View<uint8_t> frame, int32_t mode, int32_t threshold) {
+    if (Avx512Sobel()) return Sobel512ByMode<false, false>(frame, frame, mode, threshold, {});
+    return PlainSobelCount(frame, mode, threshold);
+}
+uint64_t SobelMask(View<uint8_t> frame, int32_t mode, int32_t threshold, MaskView mask) {
+    if (Avx512Sobel()) return Sobel512ByMode<false, true>(frame, frame, mode, threshold, mask);
+    return PlainSobelMask(frame, mode, threshold, mask);
+}
+uint64_t AdaptiveSobelCount(View<uint8_t> frame, View<uint8_t> background, int32_t mode, int32_t threshold) {
+    if (Avx512Sobel()) return Sobel512ByMode<true, false>(frame, background, mode, threshold, {});
+    return PlainAdaptiveSobelCount(frame, background, mode, threshold);
+}
+uint64_t AdaptiveSobelMask(View<uint8_t> frame, View<uint8_t> background, int32_t mode, int32_t threshold,
+                           MaskView mask) {
+    if (Avx512Sobel()) return Sobel512ByMode<true, true>(frame, background, mode, threshold, mask);
+    return PlainAdaptiveSobelMask(frame, background, mode, threshold, mask);
+}
+
+void AllowWideVectors(bool allowed) { wideVectorsAllowed.store(allowed, std::memory_order_relaxed); }
 
 ZORVEX_DISPATCH void MoveTowards(const uint8_t* background, const uint8_t* gray, uint8_t* out, size_t pixels) {
     MoveTowardsImpl(background, gray, out, pixels);

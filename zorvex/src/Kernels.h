@@ -35,7 +35,9 @@ struct View {
 // without edges whose note is 0 is not written again; the kernel leaves the note describing the
 // new mask.
 inline constexpr uint32_t kMaskBlock = 64;
-constexpr uint32_t NoteBlocks(uint32_t width) { return width <= kMaskBlock ? 1 : (width + kMaskBlock - 1) / kMaskBlock; }
+constexpr uint32_t NoteBlocks(uint32_t width) {
+    return width <= kMaskBlock ? 1 : (width + kMaskBlock - 1) / kMaskBlock;
+}
 struct MaskView {
     uint8_t* data = nullptr;
     size_t stride = 0;
@@ -102,6 +104,10 @@ uint64_t AdaptiveSobelMask(View<uint8_t> frame, View<uint8_t> background, int32_
                            MaskView mask);
 uint64_t AdaptiveSobelMask(View<uint16_t> frame, View<uint16_t> background, int32_t mode, int32_t threshold,
                            MaskView mask);
+
+// Whether the kernels may take their AVX-512 forms on processors that have them (the default).
+// Tests turn it off to hold the forms that every processor runs to the same references.
+void AllowWideVectors(bool allowed);
 
 // out = background moved one level towards gray, over `pixels` pixels. `out` may be either input.
 void MoveTowards(const uint8_t* background, const uint8_t* gray, uint8_t* out, size_t pixels);
