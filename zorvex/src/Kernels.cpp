@@ -508,17 +508,29 @@ ZORVEX_AVX512_SOBEL ZORVEX_INLINE __m512i Smoothed32(const uint8_t* a, const uin
 template <int32_t Mode>
 ZORVEX_AVX512_SOBEL ZORVEX_INLINE __mmask32 EdgeBits32(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2,
                                                        ptrdiff_t x, __m512i threshold) {
+    if constexpr (Mode == 2) {
+        // Both gradients share their corners: with u = r2[x+1] - r0[x-1] and v = r0[x+1] - r2[x-1],
+        // Gx = u + v + 2 (r1[x+1] - r1[x-1]) and Gy = u - v + 2 (r2[x] - r0[x]), which takes 10
+        // additions where the two sums take 14.
+        const __m512i u = _mm512_sub_epi16(Widened32(r2 + x + 1), Widened32(r0 + x - 1));
+        const __m512i v = _mm512_sub_epi16(Widened32(r0 + x + 1), Widened32(r2 + x - 1));
+        const __m512i h = _mm512_sub_epi16(Widened32(r1 + x + 1), Widened32(r1 + x - 1));
+        const __m512i k = _mm512_sub_epi16(Widened32(r2 + x), Widened32(r0 + x));
+        const __m512i gx = _mm512_add_epi16(_mm512_add_epi16(u, v), _mm512_add_epi16(h, h));
+        const __m512i gy = _mm512_add_epi16(_mm512_sub_epi16(u, v), _mm512_add_epi16(k, k));
+        const __m512i magnitude = _mm512_add_epi16(_mm512_abs_epi16(gx), _mm512_abs_epi16(gy));
+        return _mm512_cmpgt_epi16_mask(magnitude, threshold);
+    }
     __m512i magnitude = _mm512_setzero_si512();
-    if constexpr (Mode != 1) {
+    if constexpr (Mode == 0) {
         const __m512i right = Smoothed32(r0 + x + 1, r1 + x + 1, r2 + x + 1);
         const __m512i left = Smoothed32(r0 + x - 1, r1 + x - 1, r2 + x - 1);
         magnitude = _mm512_abs_epi16(_mm512_sub_epi16(right, left));
     }
-    if constexpr (Mode != 0) {
+    if constexpr (Mode == 1) {
         const __m512i below = Smoothed32(r2 + x - 1, r2 + x, r2 + x + 1);
         const __m512i above = Smoothed32(r0 + x - 1, r0 + x, r0 + x + 1);
-        const __m512i gy = _mm512_abs_epi16(_mm512_sub_epi16(below, above));
-        magnitude = Mode == 1 ? gy : _mm512_add_epi16(magnitude, gy);
+        magnitude = _mm512_abs_epi16(_mm512_sub_epi16(below, above));
     }
     return _mm512_cmpgt_epi16_mask(magnitude, threshold);
 }
