@@ -131,16 +131,18 @@ TEST(ZMotionDetection, StartsWithTheDocumentedSettings) {
     EXPECT_EQ(h, -2);
 }
 
-// The fast kernels against the plain reference loops, once in the forms the processor may take
-// (AVX-512 where it has it) and once in the forms every processor runs.
-class ZMotionDetectionKernels : public ::testing::TestWithParam<bool> {
+// The fast kernels against the plain reference loops, in each form they may take: hand-written
+// for AVX-512 and for AVX2 (where the processor lacks one, the next narrower form runs), and the
+// plain loops.
+class ZMotionDetectionKernels : public ::testing::TestWithParam<uint32_t> {
 protected:
-    void SetUp() override { zorvex::kernels::AllowWideVectors(GetParam()); }
-    void TearDown() override { zorvex::kernels::AllowWideVectors(true); }
+    void SetUp() override { zorvex::kernels::LimitHandWrittenVectors(GetParam()); }
+    void TearDown() override { zorvex::kernels::LimitHandWrittenVectors(512); }
 };
-INSTANTIATE_TEST_SUITE_P(Forms, ZMotionDetectionKernels, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "WideVectors" : "PlainLoops");
+INSTANTIATE_TEST_SUITE_P(Forms, ZMotionDetectionKernels, ::testing::Values(512u, 256u, 0u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return info.param == 0 ? std::string("PlainLoops")
+                                                    : "HandWritten" + std::to_string(info.param);
                          });
 
 TEST_P(ZMotionDetectionKernels, MeanGrayMatchesTheReference) {

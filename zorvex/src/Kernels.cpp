@@ -28,8 +28,9 @@
 namespace zorvex::kernels {
 namespace {
 
-std::atomic<bool> wideVectorsAllowed{true};
-bool WideVectorsAllowed() { return wideVectorsAllowed.load(std::memory_order_relaxed); }
+// The widest hand-written vector forms the kernels may take (LimitHandWrittenVectors).
+std::atomic<uint32_t> handWrittenBits{512};
+bool HandWrittenAllowed(uint32_t bits) { return handWrittenBits.load(std::memory_order_relaxed) >= bits; }
 
 // Sums walk their rows in chunks of at most kChunk pixels so that the per-chunk accumulators can
 // be 32 bits wide: a chunk's sum of 16-bit values stays below 65535 * 65535 < 2^32.
@@ -282,6 +283,15 @@ ZORVEX_INLINE void Prefetch(const T* p) {
         __builtin_prefetch(reinterpret_cast<const char*>(p) + byte);
 }
 
+// Asks for the block from x of the frame's row ahead[0] and (Adaptive) the background's ahead[1],
+// where they are not null.
+template <bool Adaptive>
+ZORVEX_INLINE void PrefetchAhead(const uint8_t* const ahead[2], size_t x) {
+    if (ahead[0] == nullptr) return;
+    Prefetch(ahead[0] + x);
+    if constexpr (Adaptive) Prefetch(ahead[1] + x);
+}
+
 // One fused pass over the rectangle: gradients, threshold, count and (WithMask) the mask, for
 // the frame alone or (Adaptive) for the frame against the background.
 // The threshold in the gradients' width: the largest magnitude fits Gradient<T>, so the clamped
@@ -313,8 +323,8 @@ ZORVEX_INLINE MaskBlock BlockOf(MaskRow m, size_t x, size_t from) {
 
 // A row narrower than one block, always written: its edge count.
 template <int32_t Mode, bool Adaptive, bool WithMask, typename T>
-ZORVEX_INLINE uint64_t SobelNarrowRow(const T* const f[3], const T* const b[3], uint32_t width,
-                                      Gradient<T> threshold, MaskRow m) {
+ZORVEX_INLINE uint64_t SobelNarrowRow(const T* const f[3], const T* const b[3], uint32_t width, Gradient<T> threshold,
+                                      MaskRow m) {
     EdgeCount<T> any = 0;
     uint64_t count = 0;
     for (uint32_t x = 0; x < width; ++x) {
@@ -560,74 +570,192 @@ ZORVEX_AVX512_SOBEL ZORVEX_INLINE uint64_t SobelBlock512(const uint8_t* const f[
     return edges;
 }
 
-// SobelImpl for 8-bit frames on processors with AVX-512: the same walk over the rows, blocks,
-// last block and narrow rows, the same prefetching, the same results.
-template <int32_t Mode, bool Adaptive, bool WithMask>
-ZORVEX_AVX512_SOBEL uint64_t SobelImpl512(View<uint8_t> f, View<uint8_t> b, int32_t wideThreshold, MaskView mask) {
-    const Gradient<uint8_t> threshold = SobelThreshold<uint8_t>(wideThreshold);
-    const __m512i thresholds = _mm512_set1_epi16(threshold);
-    uint64_t total = 0;  // at most 2^31
-    for (uint32_t y = 0; y < f.height; ++y) {
-        const uint8_t* const fr[3] = {f.Row(y) - f.stride, f.Row(y), f.Row(y) + f.stride};
-        const uint8_t* const br[3] = {b.Row(y) - b.stride, b.Row(y), b.Row(y) + b.stride};
-        const MaskRow m = MaskRowOf<WithMask>(mask, y, f.width);
-        const bool ahead = y + 2 < f.height;
+struct Avx512Rows {
+    static bool Usable() {
+        static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+        return avx512 && HandWrittenAllowed(512);
+    }
+    // The edge count of a row at least kBlock wide (see SobelByRows).
+    template <int32_t Mode, bool Adaptive, bool WithMask>
+    ZORVEX_AVX512_SOBEL static uint64_t Row(const uint8_t* const f[3], const uint8_t* const b[3],
+                                            const uint8_t* const ahead[2], uint32_t width, Gradient<uint8_t> threshold,
+                                            MaskRow m) {
+        const __m512i thresholds = _mm512_set1_epi16(threshold);
+        uint64_t total = 0;
         size_t x = 0;
-        for (; x + kBlock <= f.width; x += kBlock) {
-            if (ahead) {
-                Prefetch(f.Row(y + 2) + x);
-                if constexpr (Adaptive) Prefetch(b.Row(y + 2) + x);
-            }
-            total += static_cast<uint64_t>(
-                _mm_popcnt_u64(SobelBlock512<Mode, Adaptive, WithMask>(fr, br, x, thresholds, BlockOf<WithMask>(m, x, x))));
-        }
-        if (x == f.width) continue;
-        if (f.width >= kBlock) {
-            // The last block ends at the row's end; it counts only the pixels not yet counted.
-            const size_t x0 = f.width - kBlock;
+        for (; x + kBlock <= width; x += kBlock) {
+            PrefetchAhead<Adaptive>(ahead, x);
             const uint64_t edges =
-                SobelBlock512<Mode, Adaptive, WithMask>(fr, br, x0, thresholds, BlockOf<WithMask>(m, x, x0));
-            total += static_cast<uint64_t>(_mm_popcnt_u64(edges >> (x - x0)));
-            continue;
+                SobelBlock512<Mode, Adaptive, WithMask>(f, b, x, thresholds, BlockOf<WithMask>(m, x, x));
+            total += static_cast<uint64_t>(_mm_popcnt_u64(edges));
         }
-        total += SobelNarrowRow<Mode, Adaptive, WithMask>(fr, br, f.width, threshold, m);
+        if (x < width) {
+            const size_t x0 = width - kBlock;
+            const uint64_t edges =
+                SobelBlock512<Mode, Adaptive, WithMask>(f, b, x0, thresholds, BlockOf<WithMask>(m, x, x0));
+            total += static_cast<uint64_t>(_mm_popcnt_u64(edges >> (x - x0)));
+        }
+        return total;
     }
-    return total;
+};
+
+// The same with AVX2: 16 pixels a vector, the compares giving 0 or -1 in 16-bit lanes, packed
+// into the mask bytes (0 or 255) of 32 pixels at a time, whose top bits are the edge bits.
+#define ZORVEX_AVX2_SOBEL [[gnu::target("avx2,popcnt")]]
+
+ZORVEX_AVX2_SOBEL ZORVEX_INLINE __m256i Widened16(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+ZORVEX_AVX2_SOBEL ZORVEX_INLINE __m256i Smoothed16(const uint8_t* a, const uint8_t* b, const uint8_t* c) {
+    const __m256i middle = Widened16(b);
+    return _mm256_add_epi16(_mm256_add_epi16(Widened16(a), Widened16(c)), _mm256_add_epi16(middle, middle));
 }
 
-template <bool Adaptive, bool WithMask>
-ZORVEX_AVX512_SOBEL uint64_t Sobel512ByMode(View<uint8_t> f, View<uint8_t> b, int32_t mode, int32_t threshold,
-                                            MaskView mask) {
-    switch (mode) {
-    case 0: return SobelImpl512<0, Adaptive, WithMask>(f, b, threshold, mask);
-    case 1: return SobelImpl512<1, Adaptive, WithMask>(f, b, threshold, mask);
-    default: return SobelImpl512<2, Adaptive, WithMask>(f, b, threshold, mask);
+// -1 for each of the 16 pixels from x of the middle row r1 that is an edge, else 0.
+template <int32_t Mode>
+ZORVEX_AVX2_SOBEL ZORVEX_INLINE __m256i EdgeWords16(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2,
+                                                    ptrdiff_t x, __m256i threshold) {
+    __m256i magnitude;
+    if constexpr (Mode == 2) {  // as EdgeBits32
+        const __m256i u = _mm256_sub_epi16(Widened16(r2 + x + 1), Widened16(r0 + x - 1));
+        const __m256i v = _mm256_sub_epi16(Widened16(r0 + x + 1), Widened16(r2 + x - 1));
+        const __m256i h = _mm256_sub_epi16(Widened16(r1 + x + 1), Widened16(r1 + x - 1));
+        const __m256i k = _mm256_sub_epi16(Widened16(r2 + x), Widened16(r0 + x));
+        const __m256i gx = _mm256_add_epi16(_mm256_add_epi16(u, v), _mm256_add_epi16(h, h));
+        const __m256i gy = _mm256_add_epi16(_mm256_sub_epi16(u, v), _mm256_add_epi16(k, k));
+        magnitude = _mm256_add_epi16(_mm256_abs_epi16(gx), _mm256_abs_epi16(gy));
+    } else if constexpr (Mode == 0) {
+        magnitude = _mm256_abs_epi16(_mm256_sub_epi16(Smoothed16(r0 + x + 1, r1 + x + 1, r2 + x + 1),
+                                                      Smoothed16(r0 + x - 1, r1 + x - 1, r2 + x - 1)));
+    } else {
+        magnitude = _mm256_abs_epi16(
+            _mm256_sub_epi16(Smoothed16(r2 + x - 1, r2 + x, r2 + x + 1), Smoothed16(r0 + x - 1, r0 + x, r0 + x + 1)));
     }
+    return _mm256_cmpgt_epi16(magnitude, threshold);
 }
 
-bool Avx512Sobel() {
-    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return avx512 && WideVectorsAllowed();
+// The mask bytes of the 32 pixels from x: 255 for an edge, else 0.
+template <int32_t Mode>
+ZORVEX_AVX2_SOBEL ZORVEX_INLINE __m256i EdgeBytes32(const uint8_t* const r[3], ptrdiff_t x, __m256i threshold) {
+    const __m256i low = EdgeWords16<Mode>(r[0], r[1], r[2], x, threshold);
+    const __m256i high = EdgeWords16<Mode>(r[0], r[1], r[2], x + 16, threshold);
+    // The pack works within each 128-bit half; the permute puts the four quarters in order.
+    return _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
 }
+
+// The block from x0 as SobelBlock512 does it.
+template <int32_t Mode, bool Adaptive, bool WithMask>
+ZORVEX_AVX2_SOBEL ZORVEX_INLINE uint64_t SobelBlock256(const uint8_t* const f[3], const uint8_t* const b[3], size_t x0,
+                                                       __m256i threshold, MaskBlock m) {
+    const auto x = static_cast<ptrdiff_t>(x0);
+    __m256i low = EdgeBytes32<Mode>(f, x, threshold);
+    __m256i high = EdgeBytes32<Mode>(f, x + 32, threshold);
+    if constexpr (Adaptive) {
+        if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
+            low = _mm256_andnot_si256(EdgeBytes32<Mode>(b, x, threshold), low);
+            high = _mm256_andnot_si256(EdgeBytes32<Mode>(b, x + 32, threshold), high);
+        }
+    }
+    const uint64_t edges = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(low))} |
+                           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
+    if constexpr (WithMask) {
+        if (edges != 0 || !m.noteKnown || *m.note != 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(m.bytes), low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(m.bytes + 32), high);
+        }
+        if (m.note != nullptr) *m.note = edges != 0;
+    }
+    return edges;
+}
+
+struct Avx2Rows {
+    static bool Usable() {
+        static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+        return avx2 && HandWrittenAllowed(256);
+    }
+    template <int32_t Mode, bool Adaptive, bool WithMask>
+    ZORVEX_AVX2_SOBEL static uint64_t Row(const uint8_t* const f[3], const uint8_t* const b[3],
+                                          const uint8_t* const ahead[2], uint32_t width, Gradient<uint8_t> threshold,
+                                          MaskRow m) {
+        const __m256i thresholds = _mm256_set1_epi16(threshold);
+        uint64_t total = 0;
+        size_t x = 0;
+        for (; x + kBlock <= width; x += kBlock) {
+            PrefetchAhead<Adaptive>(ahead, x);
+            const uint64_t edges =
+                SobelBlock256<Mode, Adaptive, WithMask>(f, b, x, thresholds, BlockOf<WithMask>(m, x, x));
+            total += static_cast<uint64_t>(_mm_popcnt_u64(edges));
+        }
+        if (x < width) {
+            const size_t x0 = width - kBlock;
+            const uint64_t edges =
+                SobelBlock256<Mode, Adaptive, WithMask>(f, b, x0, thresholds, BlockOf<WithMask>(m, x, x0));
+            total += static_cast<uint64_t>(_mm_popcnt_u64(edges >> (x - x0)));
+        }
+        return total;
+    }
+};
 
 // Converts a leading part of the pixels on processors with AVX2 and returns how many (the plain
 // loop converts the rest).
 template <ChannelOrder Order>
 size_t ShuffledGray(const uint8_t* src, uint8_t* gray, size_t pixels) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? ShuffledGrayAvx2<Order>(src, gray, pixels) : 0;
+    return avx2 && HandWrittenAllowed(256) ? ShuffledGrayAvx2<Order>(src, gray, pixels) : 0;
 }
 #else
 template <ChannelOrder>
 size_t ShuffledGray(const uint8_t*, uint8_t*, size_t) {
     return 0;
 }
-bool Avx512Sobel() { return false; }
-template <bool Adaptive, bool WithMask>
-uint64_t Sobel512ByMode(View<uint8_t>, View<uint8_t>, int32_t, int32_t, MaskView) {
-    return 0;
-}
+// Without the hand-written forms, the plain loops do all the work.
+struct Avx512Rows {
+    static bool Usable() { return false; }
+    template <int32_t, bool, bool>
+    static uint64_t Row(const uint8_t* const[3], const uint8_t* const[3], const uint8_t* const[2], uint32_t,
+                        Gradient<uint8_t>, MaskRow) {
+        return 0;
+    }
+};
+using Avx2Rows = Avx512Rows;
 #endif
+
+// A Sobel pass over 8-bit frames whose rows at least one block wide go through Rows::Row, a
+// hand-written form of the plain loops' walk over whole blocks and the last block (with the
+// same prefetching and the same results); narrower rows through the plain loop.
+template <typename Rows, int32_t Mode, bool Adaptive, bool WithMask>
+uint64_t SobelByRows(View<uint8_t> f, View<uint8_t> b, int32_t wideThreshold, MaskView mask) {
+    const Gradient<uint8_t> threshold = SobelThreshold<uint8_t>(wideThreshold);
+    uint64_t total = 0;  // at most 2^31
+    for (uint32_t y = 0; y < f.height; ++y) {
+        const uint8_t* const fr[3] = {f.Row(y) - f.stride, f.Row(y), f.Row(y) + f.stride};
+        const uint8_t* const br[3] = {b.Row(y) - b.stride, b.Row(y), b.Row(y) + b.stride};
+        const MaskRow m = MaskRowOf<WithMask>(mask, y, f.width);
+        if (f.width < kBlock) {
+            total += SobelNarrowRow<Mode, Adaptive, WithMask>(fr, br, f.width, threshold, m);
+            continue;
+        }
+        const bool below = y + 2 < f.height;
+        const uint8_t* const ahead[2] = {below ? f.Row(y + 2) : nullptr, below && Adaptive ? b.Row(y + 2) : nullptr};
+        total += Rows::template Row<Mode, Adaptive, WithMask>(fr, br, ahead, f.width, threshold, m);
+    }
+    return total;
+}
+
+// The hand-written form the processor runs, or -1 for the plain loops.
+template <bool Adaptive, bool WithMask>
+int64_t HandWrittenSobel(View<uint8_t> f, View<uint8_t> b, int32_t mode, int32_t threshold, MaskView mask) {
+    auto byMode = [&]<typename Rows>() -> int64_t {
+        switch (mode) {
+        case 0: return static_cast<int64_t>(SobelByRows<Rows, 0, Adaptive, WithMask>(f, b, threshold, mask));
+        case 1: return static_cast<int64_t>(SobelByRows<Rows, 1, Adaptive, WithMask>(f, b, threshold, mask));
+        default: return static_cast<int64_t>(SobelByRows<Rows, 2, Adaptive, WithMask>(f, b, threshold, mask));
+        }
+    };
+    if (Avx512Rows::Usable()) return byMode.template operator()<Avx512Rows>();
+    if (Avx2Rows::Usable()) return byMode.template operator()<Avx2Rows>();
+    return -1;
+}
 
 }  // namespace
 
@@ -690,26 +818,26 @@ ZORVEX_DISPATCH uint64_t AdaptiveSobelMask(View<uint16_t> frame, View<uint16_t> 
     return SobelByMode<true, true>(frame, background, mode, threshold, mask);
 }
 
-// 8-bit frames take the AVX-512 form where the processor has it, the plain loops elsewhere.
+// 8-bit frames take a hand-written form where the processor has one, the plain loops elsewhere.
 uint64_t SobelCount(View<uint8_t> frame, int32_t mode, int32_t threshold) {
-    if (Avx512Sobel()) return Sobel512ByMode<false, false>(frame, frame, mode, threshold, {});
-    return PlainSobelCount(frame, mode, threshold);
+    const int64_t count = HandWrittenSobel<false, false>(frame, frame, mode, threshold, {});
+    return count >= 0 ? static_cast<uint64_t>(count) : PlainSobelCount(frame, mode, threshold);
 }
 uint64_t SobelMask(View<uint8_t> frame, int32_t mode, int32_t threshold, MaskView mask) {
-    if (Avx512Sobel()) return Sobel512ByMode<false, true>(frame, frame, mode, threshold, mask);
-    return PlainSobelMask(frame, mode, threshold, mask);
+    const int64_t count = HandWrittenSobel<false, true>(frame, frame, mode, threshold, mask);
+    return count >= 0 ? static_cast<uint64_t>(count) : PlainSobelMask(frame, mode, threshold, mask);
 }
 uint64_t AdaptiveSobelCount(View<uint8_t> frame, View<uint8_t> background, int32_t mode, int32_t threshold) {
-    if (Avx512Sobel()) return Sobel512ByMode<true, false>(frame, background, mode, threshold, {});
-    return PlainAdaptiveSobelCount(frame, background, mode, threshold);
+    const int64_t count = HandWrittenSobel<true, false>(frame, background, mode, threshold, {});
+    return count >= 0 ? static_cast<uint64_t>(count) : PlainAdaptiveSobelCount(frame, background, mode, threshold);
 }
 uint64_t AdaptiveSobelMask(View<uint8_t> frame, View<uint8_t> background, int32_t mode, int32_t threshold,
                            MaskView mask) {
-    if (Avx512Sobel()) return Sobel512ByMode<true, true>(frame, background, mode, threshold, mask);
-    return PlainAdaptiveSobelMask(frame, background, mode, threshold, mask);
+    const int64_t count = HandWrittenSobel<true, true>(frame, background, mode, threshold, mask);
+    return count >= 0 ? static_cast<uint64_t>(count) : PlainAdaptiveSobelMask(frame, background, mode, threshold, mask);
 }
 
-void AllowWideVectors(bool allowed) { wideVectorsAllowed.store(allowed, std::memory_order_relaxed); }
+void LimitHandWrittenVectors(uint32_t bits) { handWrittenBits.store(bits, std::memory_order_relaxed); }
 
 ZORVEX_DISPATCH void MoveTowards(const uint8_t* background, const uint8_t* gray, uint8_t* out, size_t pixels) {
     MoveTowardsImpl(background, gray, out, pixels);

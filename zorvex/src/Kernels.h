@@ -105,9 +105,10 @@ uint64_t AdaptiveSobelMask(View<uint8_t> frame, View<uint8_t> background, int32_
 uint64_t AdaptiveSobelMask(View<uint16_t> frame, View<uint16_t> background, int32_t mode, int32_t threshold,
                            MaskView mask);
 
-// Whether the kernels may take their AVX-512 forms on processors that have them (the default).
-// Tests turn it off to hold the forms that every processor runs to the same references.
-void AllowWideVectors(bool allowed);
+// The widest hand-written vector forms the kernels may take on processors that have them: 512
+// (the default: AVX-512, else AVX2), 256 (AVX2 at most) or 0 (none: the plain loops, as the
+// compiler vectorised them). Tests hold each form to the same references.
+void LimitHandWrittenVectors(uint32_t bits);
 
 // out = background moved one level towards gray, over `pixels` pixels. `out` may be either input.
 void MoveTowards(const uint8_t* background, const uint8_t* gray, uint8_t* out, size_t pixels);
