@@ -66,5 +66,6 @@ bool CMotionDetectionModule::QueryActivity(CModuleActivity& activity) const {
     activity.processing = DetectOn;
     activity.processedFrames = Display != nullptr ? Display->MeasuredFrames() : 0;
     activity.idleReasons = Display != nullptr ? Display->IdleReasons() : 0;
+    activity.busy = Display != nullptr && Display->IsWorkerBusy();
     return true;
 }

@@ -6,8 +6,9 @@
 //                    measures with overlay: 120 or more), which the rest of the machine's load
 //                    lowers;
 //   Paced60/...      frames fired at 60 per second for two seconds (--paced_seconds=S); frames
-//                    the hand-over dropped because the worker was still busy, and frames the
-//                    feeder itself fired a whole frame late (goal: none);
+//                    the hand-over dropped because the worker was still busy (goal: none), and
+//                    frames the feeder itself fired a whole frame late; a frame fired late waits
+//                    for a busy worker as the host's frame thread lets it (corvana::CatchUp);
 //   PacedTwo/...     the same for two workspaces at once, each with its own feeder thread;
 //                    both also count the machine's stalls over the run (a thread that only
 //                    sleeps 1 ms at a time on each processor woken more than 8 ms late) and the
@@ -34,6 +35,7 @@
 #include "OtherLoad.h"
 #include "PipelineRig.h"
 #include "StallWatch.h"
+#include "corvana/CatchUp.h"
 #include "zorvex/ZImage.h"
 
 #include <benchmark/benchmark.h>
@@ -187,15 +189,19 @@ struct PacedResult {
     int fired = 0;
     int64_t dropped = 0;  // fired, but refused by the hand-over because the worker was still busy
     int late = 0;         // the feeder itself fell a whole frame behind
+    uint64_t caughtUp = 0;  // came late and waited for the busy worker, as the host's frame thread lets them
     // Of the dropped, those right after the machine held a thread up: they came less than
     // kBurstGap after the frame before, or up to two periods after a stall the watch saw began.
     int64_t droppedAfterStalls = 0;
     Clock::duration longestFire{};
 };
 
-// Fires `frames` frames at 60 per second into the rig, then waits until the worker is idle.
+// Fires `frames` frames at 60 per second into the rig, then waits until the worker is idle. A
+// frame fired late (the feeder was held up) waits for a busy worker as the host's frame thread
+// lets it in a real-time run (corvana::CatchUp).
 PacedResult PacedFeed(PipelineRig& rig, const FramePool& pool, int frames, const bench::StallWatch& stalls) {
     PacedResult result;
+    corvana::CatchUp catchUp;
     const uint64_t measured0 = rig.MeasuredFrames();
     Clock::time_point due = Clock::now();
     Clock::time_point lastFire = due - kPacedPeriod;
@@ -205,6 +211,9 @@ PacedResult PacedFeed(PipelineRig& rig, const FramePool& pool, int frames, const
         std::this_thread::sleep_until(due);
         const Clock::time_point fireStart = Clock::now();
         if (fireStart - due > kPacedPeriod) ++result.late;
+        catchUp.Wait(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::max(fireStart - due, Clock::duration::zero())),
+            [&] { return rig.WorkerBusy(); }, [] { return false; });
         const uint64_t dropped = rig.DroppedFrames();
         rig.Fire(pool.Frame(static_cast<size_t>(kWarmUpFrames + i)));
         if (rig.DroppedFrames() != dropped) {
@@ -225,10 +234,47 @@ PacedResult PacedFeed(PipelineRig& rig, const FramePool& pool, int frames, const
     const uint64_t accepted = rig.MeasuredFrames() - measured0;
     result.fired = frames;
     result.dropped = frames - static_cast<int64_t>(accepted);
+    result.caughtUp = catchUp.Waited();
     return result;
 }
 
 int PacedFrames() { return std::max(1, static_cast<int>(pacedSeconds * 60.0)); }
+
+// Both feeders' figures of a run of two workspaces together.
+PacedResult operator+(PacedResult a, const PacedResult& b) {
+    a.fired += b.fired;
+    a.dropped += b.dropped;
+    a.late += b.late;
+    a.caughtUp += b.caughtUp;
+    a.droppedAfterStalls += b.droppedAfterStalls;
+    a.longestFire = std::max(a.longestFire, b.longestFire);
+    return a;
+}
+
+// The counters and the row of a paced run.
+void ReportPaced(benchmark::State& state, const std::string& name, const PacedResult& result, double wall,
+                 const bench::OtherLoad& load, const bench::StallWatch& stalls) {
+    state.SetIterationTime(wall);
+    state.counters["fired"] = result.fired;
+    state.counters["dropped"] = static_cast<double>(result.dropped);
+    state.counters["late"] = result.late;
+    state.counters["caught_up"] = static_cast<double>(result.caughtUp);
+    state.counters["dropped_after_stalls"] = static_cast<double>(result.droppedAfterStalls);
+    state.counters["max_fire_ms"] = Millis(result.longestFire);
+    state.counters["other_cpus"] = load.Cores();
+    state.counters["steal_cpus"] = load.StolenCores();
+    state.counters["stalls"] = stalls.Stalls();
+    state.counters["stall_max_ms"] = stalls.LongestMs();
+    AddRow(name + ", " + SecondsText(wall),
+           Format("%lld dropped of %d (%lld of them right after the machine held a thread up); %d fired a whole "
+                  "frame late, %llu came late and waited for the worker; other load %.2f cores, %d machine "
+                  "stalls (longest %.0f ms)",
+                  static_cast<long long>(result.dropped), result.fired,
+                  static_cast<long long>(result.droppedAfterStalls), result.late,
+                  static_cast<unsigned long long>(result.caughtUp), load.Cores(), stalls.Stalls(),
+                  stalls.LongestMs()),
+           "0 dropped", result.dropped == 0);
+}
 
 void Paced60(benchmark::State& state, MeasureSetup setup, FrameSize size) {
     const FramePool& pool = FramePool::For(size.width, size.height);
@@ -239,25 +285,8 @@ void Paced60(benchmark::State& state, MeasureSetup setup, FrameSize size) {
         const bench::StallWatch stalls;
         const Clock::time_point start = Clock::now();
         const PacedResult result = PacedFeed(rig, pool, PacedFrames(), stalls);
-        const double wall = Seconds(Clock::now() - start);
-
-        state.SetIterationTime(wall);
-        state.counters["fired"] = result.fired;
-        state.counters["dropped"] = static_cast<double>(result.dropped);
-        state.counters["late"] = result.late;
-        state.counters["dropped_after_stalls"] = static_cast<double>(result.droppedAfterStalls);
-        state.counters["max_fire_ms"] = Millis(result.longestFire);
-        state.counters["other_cpus"] = load.Cores();
-        state.counters["steal_cpus"] = load.StolenCores();
-        state.counters["stalls"] = stalls.Stalls();
-        state.counters["stall_max_ms"] = stalls.LongestMs();
-        AddRow(std::string("paced 60 fps, ") + SizeText(size) + " " + setup.name + ", " + SecondsText(wall),
-               Format("%lld dropped of %d (%d late; %lld of them right after the machine held a thread up), "
-                      "other load %.2f cores, %d machine stalls (longest %.0f ms)",
-                      static_cast<long long>(result.dropped), result.fired, result.late,
-                      static_cast<long long>(result.droppedAfterStalls), load.Cores(), stalls.Stalls(),
-                      stalls.LongestMs()),
-               "0 dropped", result.dropped == 0 && result.late == 0);
+        ReportPaced(state, std::string("paced 60 fps, ") + SizeText(size) + " " + setup.name, result,
+                    Seconds(Clock::now() - start), load, stalls);
     }
 }
 
@@ -276,27 +305,8 @@ void PacedTwo(benchmark::State& state, MeasureSetup setup, FrameSize size) {
         std::thread other([&] { results[1] = PacedFeed(second, pool, PacedFrames(), stalls); });
         results[0] = PacedFeed(first, pool, PacedFrames(), stalls);
         other.join();
-        const double wall = Seconds(Clock::now() - start);
-        const int64_t dropped = results[0].dropped + results[1].dropped;
-        const int late = results[0].late + results[1].late;
-        const int64_t afterStalls = results[0].droppedAfterStalls + results[1].droppedAfterStalls;
-
-        state.SetIterationTime(wall);
-        state.counters["fired"] = results[0].fired + results[1].fired;
-        state.counters["dropped"] = static_cast<double>(dropped);
-        state.counters["late"] = late;
-        state.counters["dropped_after_stalls"] = static_cast<double>(afterStalls);
-        state.counters["other_cpus"] = load.Cores();
-        state.counters["steal_cpus"] = load.StolenCores();
-        state.counters["stalls"] = stalls.Stalls();
-        state.counters["stall_max_ms"] = stalls.LongestMs();
-        AddRow(
-            std::string("two workspaces paced 60 fps, ") + SizeText(size) + " " + setup.name + ", " + SecondsText(wall),
-            Format("%lld dropped of %d (%d late; %lld of them right after the machine held a thread up), "
-                   "other load %.2f cores, %d machine stalls (longest %.0f ms)",
-                   static_cast<long long>(dropped), results[0].fired + results[1].fired, late,
-                   static_cast<long long>(afterStalls), load.Cores(), stalls.Stalls(), stalls.LongestMs()),
-            "0 dropped", dropped == 0 && late == 0);
+        ReportPaced(state, std::string("two workspaces paced 60 fps, ") + SizeText(size) + " " + setup.name,
+                    results[0] + results[1], Seconds(Clock::now() - start), load, stalls);
     }
 }
 

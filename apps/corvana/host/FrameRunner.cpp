@@ -88,6 +88,10 @@ EndReason FrameRunner::Deliver() {
         if (limits_.seconds > 0.0 && static_cast<double>(micros - firstMicros) >= limits_.seconds * 1e6)
             return EndReason::TimeLimit;
         if (!pacer_.Pace(micros)) return EndReason::Stopped;
+        if (pacer_.RealTime())
+            catchUp_.Wait(
+                std::chrono::microseconds(pacer_.LastLateness()), [this] { return workspace_.ModulesBusy(); },
+                [this] { return stop_.load(); });
         workspace_.DeliverFrame(*frame, playback_, !pacer_.RealTime());
         ++delivered;
     }

@@ -115,6 +115,12 @@ void HostWorkspace::WaitForModules() {
                                                                  : (7 * typicalMeasure_ + (Clock::now() - started)) / 8;
 }
 
+bool HostWorkspace::ModulesBusy() const {
+    for (const auto& w : watched_)
+        if (w->probe.DetectionOn() && w->probe.Busy()) return true;
+    return false;
+}
+
 void HostWorkspace::CancelWaits() { cancelWaits_ = true; }
 
 void HostWorkspace::FireDueEvents() {

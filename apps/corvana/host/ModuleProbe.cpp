@@ -33,4 +33,9 @@ uint32_t ModuleProbe::IdleReasons() const {
     return Query(activity) ? activity.idleReasons : 0;
 }
 
+bool ModuleProbe::Busy() const {
+    CModuleActivity activity;
+    return Query(activity) && activity.busy;
+}
+
 }  // namespace corvana

@@ -508,7 +508,11 @@ void Session::LogFrames(const QString& event, bool withEnd) {
         const int64_t dropped = workspaces[i]->FramesDropped();
         QJsonObject fields{{"delivered", static_cast<qint64>(workspaces[i]->FramesDelivered())},
                            {"dropped", dropped < 0 ? QJsonValue() : QJsonValue(static_cast<qint64>(dropped))}};
-        if (runners_[i]->RealTime()) fields.insert("late", static_cast<qint64>(runners_[i]->LateFrames()));
+        if (runners_[i]->RealTime()) {
+            fields.insert("late", static_cast<qint64>(runners_[i]->LateFrames()));
+            if (const uint64_t caughtUp = runners_[i]->CaughtUpFrames(); caughtUp > 0)
+                fields.insert("caughtUp", static_cast<qint64>(caughtUp));
+        }
         if (const int64_t notTaken = workspaces[i]->FramesNotTaken(); notTaken > 0)
             fields.insert("notTaken", static_cast<qint64>(notTaken));
         if (withEnd) {
@@ -532,6 +536,7 @@ void Session::CollectReports() {
         report.notTaken = std::max<int64_t>(workspaces[i]->FramesNotTaken(), 0);
         report.playback = options_.playback;
         report.late = runners_[i]->RealTime() ? static_cast<int64_t>(runners_[i]->LateFrames()) : -1;
+        report.caughtUp = runners_[i]->CaughtUpFrames();
         report.firstFrameMicros = workspaces[i]->FirstFrameMicros();
         report.reason = runners_[i]->Reason();
         report.error = runners_[i]->Error();
@@ -660,6 +665,8 @@ QString SummaryText(const std::vector<WorkspaceReport>& reports) {
                                 report.playback ? QStringLiteral("camera frames, not to sequences")
                                                 : QStringLiteral("sequences, not to camera frames"));
         if (report.late >= 0) dropped += QStringLiteral(", %1 late for real time").arg(report.late);
+        if (report.caughtUp > 0)
+            dropped += QStringLiteral(", %1 came late and waited for the plug-in").arg(report.caughtUp);
         text += QStringLiteral("  %1 frames delivered, %2; ended: %3")
                     .arg(QString::number(report.delivered), dropped, EndReasonText(report.reason));
         text += report.error.isEmpty() ? QStringLiteral("\n") : QStringLiteral(" (%1)\n").arg(report.error);

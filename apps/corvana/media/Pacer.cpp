@@ -19,6 +19,7 @@ Pacer::Pacer(bool realTime, Clock clock, Sleep sleep)
 }
 
 bool Pacer::Pace(int64_t frameMicros) {
+    lastLateness_ = 0;
     if (Interrupted()) return false;
     if (!realTime_) return true;
     const int64_t now = clock_();
@@ -35,7 +36,10 @@ bool Pacer::Pace(int64_t frameMicros) {
         originFrame_ = frameMicros;
         return true;
     }
-    if (due > now) sleep_(due - now);
+    if (due > now)
+        sleep_(due - now);
+    else
+        lastLateness_ = now - due;
     return !Interrupted();
 }
 

@@ -296,6 +296,27 @@ TEST_F(FrameRoadTest, TheHostLearnsCommandsDetectionAndMeasuredFramesThroughTheM
     EXPECT_EQ(activity.processedFrames, 1u);
 }
 
+TEST_F(FrameRoadTest, TheHostLearnsWhileTheWorkerIsBusyThroughTheModuleContract) {
+    m().MaxGrayLevel = 10.0;
+    const CModule& module = m();
+    auto busy = [&] {
+        CModuleActivity activity;
+        return module.QueryActivity(activity) && activity.busy;
+    };
+    m().MotionDetectionMode = 0;
+    m().TriggerType = 1;
+    h_.DetectOn();
+    EXPECT_FALSE(busy());
+    ws().Block();
+    Frame first(MakeFrame(32, 24, 200, 1));
+    h_.Fire(first.get());
+    ASSERT_TRUE(ws().WaitUntilInStart());
+    EXPECT_TRUE(busy()) << "a frame given now would be dropped";
+    ws().Unblock();
+    h_.WaitIdle();
+    EXPECT_FALSE(busy());
+}
+
 TEST_F(FrameRoadTest, TheWorkerReportsWhatAHostCallThrewAndTakesTheNextFrame) {
     platform::ScopedDebugCapture capture;
     m().MotionDetectionMode = Z_MOTION_MEAN_GRAY;

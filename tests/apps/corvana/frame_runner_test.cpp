@@ -6,11 +6,17 @@
 #include "corvana/DemoSource.h"
 #include "corvana/EventLog.h"
 #include "corvana/HostWorkspace.h"
+#include "module/CModule.h"
+#include "script/ScriptCommandInfo.h"
 #include "script/SetupManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -75,6 +81,84 @@ TEST_F(FrameRunnerOnFakeClock, CountsTheFramesABlockedDeliveryMadeLate) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Run(10, 2, row.stall), row.late);
     }
+}
+
+// A detecting module that is busy for 50 ms of real time after each frame it is handed, and
+// notes the frames it was handed while still busy (it would drop those).
+class BusyModule final : public CModule {
+public:
+    BusyModule() {
+        SetName(QStringLiteral("Busy"));
+        info_.SetName(QStringLiteral("Take"));
+        info_.SetModule(this);
+        info_.SetID(0);
+        info_.AddParam(QStringLiteral("CVarImage"), QStringLiteral("image"), QString());
+    }
+    ~BusyModule() override { commands.clear(); }
+
+    void CreateCommands() override { commands.push_back(&info_); }
+    int32_t GetEventCount() override { return 1; }
+    void GetEventInfo(CEventBinding& record, int32_t index) override {
+        record = index == 0 ? CEventBinding{QStringLiteral("Busy:Take,image"), QStringLiteral("CorvanaCore"),
+                                            QStringLiteral("On Image Captured")}
+                            : CEventBinding{};
+    }
+    bool ExecuteCommand(int32_t, const CParamList&, const CParamList&) override {
+        std::lock_guard lock(mutex_);
+        if (Busy()) handedWhileBusy_.push_back(handed_);
+        ++handed_;
+        busyUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        return false;
+    }
+    bool QueryActivity(CModuleActivity& activity) const override {
+        std::lock_guard lock(mutex_);
+        activity = {true, true, 0, 0, Busy()};
+        return true;
+    }
+    // The frames (from 0) it was handed while busy.
+    std::vector<int> HandedWhileBusy() const {
+        std::lock_guard lock(mutex_);
+        return handedWhileBusy_;
+    }
+
+private:
+    bool Busy() const { return std::chrono::steady_clock::now() < busyUntil_; }
+
+    CScriptCommandInfo info_;
+    mutable std::mutex mutex_;
+    int handed_ = 0;
+    std::vector<int> handedWhileBusy_;
+    std::chrono::steady_clock::time_point busyUntil_;
+};
+
+// The frames come one right after the other in real time (the fake clock's sleeps take none), so
+// each finds the module busy with the one before. Delivering frame 2 holds the frame thread up
+// for 120 ms of the fake clock, so frame 3 comes 20 ms late: it alone waits until the module is
+// free. The others are on time and are handed over as they come (the module would drop them).
+TEST_F(FrameRunnerOnFakeClock, ALateFrameWaitsForABusyModuleAndAFrameOnTimeDoesNot) {
+    HostWorkspace workspace("Cam", &manager_, {}, log_);
+    manager_.AddWorkspace(&workspace);
+    BusyModule module;
+    module.Attach(&workspace, nullptr);
+    module.Create();
+    workspace.AddModule(&module);
+    workspace.Core().Start();
+    module.Start();
+    workspace.Notification4();
+    int delivered = 0;
+    workspace.SetFrameObserver([&](const ZImage&) {
+        if (delivered++ == 2) now_ += 120'000;
+    });
+    FrameRunner runner(
+        workspace, Clip(6), false, {}, [this] { return now_.load(); }, [this](int64_t micros) { now_ += micros; });
+    runner.Start();
+    runner.Join();
+    EXPECT_EQ(delivered, 6);
+    EXPECT_EQ(runner.CaughtUpFrames(), 1u);
+    const std::vector<int> busy = module.HandedWhileBusy();
+    EXPECT_EQ(std::count(busy.begin(), busy.end(), 3), 0) << "the late frame waited until the module was free";
+    module.WaitForEvents();
+    workspace.RemoveModule(&module);
 }
 
 TEST_F(FrameRunnerOnFakeClock, FastModeCountsNothingLate) {

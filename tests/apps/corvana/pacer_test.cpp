@@ -49,20 +49,22 @@ TEST_F(PacerOnFakeClock, SlightlyLateFramesGoAtOnceAndCatchUp) {
     EXPECT_EQ(sleeps_, (std::vector<int64_t>{16'667})) << "frame 2 keeps its place on the original timing";
 }
 
-// The caller stalls before some frames (a blocked disk, a busy detection): a frame taken after
-// the next one was due is counted late; one that is merely behind is not.
-TEST_F(PacerOnFakeClock, CountsFramesTakenAfterTheNextWasDue) {
+// The caller stalls before some frames (a blocked disk, a busy detection): the pacer tells how
+// far behind each frame was, and counts a frame taken after the next one was due as late; one
+// that is merely behind is not.
+TEST_F(PacerOnFakeClock, TellsHowLateAFrameWasAndCountsItOnceTheNextWasDue) {
     struct Row {
         const char* name;
         int64_t stall;  // wall time the caller spends before frame 1 (due at 40 ms)
         uint64_t late;
+        int64_t lateness;
     };
     const Row rows[] = {
-        {"on time", 0, 0},
-        {"behind by less than a frame", 39'999, 0},
-        {"behind by a whole frame", 40'000, 1},
-        {"behind by several frames", 130'000, 1},
-        {"over a second behind: the timing starts afresh", 1'500'000, 1},
+        {"on time", 0, 0, 0},
+        {"behind by less than a frame", 39'999, 0, 39'999},
+        {"behind by a whole frame", 40'000, 1, 40'000},
+        {"behind by several frames", 130'000, 1, 130'000},
+        {"over a second behind: the timing starts afresh", 1'500'000, 1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -71,6 +73,9 @@ TEST_F(PacerOnFakeClock, CountsFramesTakenAfterTheNextWasDue) {
         now_ += 40'000 + row.stall;
         EXPECT_TRUE(pacer.Pace(40'000));
         EXPECT_EQ(pacer.LateFrames(), row.late);
+        EXPECT_EQ(pacer.LastLateness(), row.lateness);
+        EXPECT_TRUE(pacer.Pace(80'000 + row.stall));
+        EXPECT_EQ(pacer.LastLateness(), 0) << "the frame after it is on time again";
     }
 }
 

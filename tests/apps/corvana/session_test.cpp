@@ -514,6 +514,23 @@ TEST(SessionSummary, SaysWhyFramesWereNotTakenByThePlugIn) {
     }
 }
 
+TEST(SessionSummary, SaysHowManyLateFramesWaitedForThePlugIn) {
+    WorkspaceReport report;
+    report.name = "Cam";
+    report.delivered = 600;
+    report.dropped = 0;
+    report.late = 2;
+    report.reason = corvana::EndReason::TimeLimit;
+    EXPECT_TRUE(corvana::SummaryText({report}).contains(
+        "600 frames delivered, 0 dropped by the plug-in, 2 late for real time; ended"))
+        << "nothing is said of waiting when no frame waited";
+    report.caughtUp = 5;
+    const QString text = corvana::SummaryText({report});
+    EXPECT_TRUE(text.contains("600 frames delivered, 0 dropped by the plug-in, 2 late for real time, 5 came late and "
+                              "waited for the plug-in; ended"))
+        << text.toStdString();
+}
+
 }  // namespace
 
 namespace {

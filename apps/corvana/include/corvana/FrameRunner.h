@@ -5,6 +5,7 @@
 // a limit, on a read error or on Stop(); the workspace then finishes its recording on this
 // thread, so the open sequence is closed and its last events fire before the thread ends.
 
+#include "corvana/CatchUp.h"
 #include "corvana/FrameSource.h"
 #include "corvana/Pacer.h"
 
@@ -52,6 +53,8 @@ public:
     QString Error() const;  // the read error, when Reason() is Error
     // Frames taken too late for real time (Pacer::LateFrames; 0 in fast mode); any thread.
     uint64_t LateFrames() const { return pacer_.LateFrames(); }
+    // Frames that came late and waited for a busy plug-in (CatchUp; 0 in fast mode); any thread.
+    uint64_t CaughtUpFrames() const { return catchUp_.Waited(); }
     bool RealTime() const { return pacer_.RealTime(); }
     const FrameSource& Source() const { return *source_; }
 
@@ -64,6 +67,7 @@ private:
     const bool playback_;
     const RunLimits limits_;
     Pacer pacer_;
+    CatchUp catchUp_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> finished_{false};
     mutable std::mutex mutex_;  // reason_, error_

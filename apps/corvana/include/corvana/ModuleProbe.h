@@ -27,6 +27,9 @@ public:
     uint64_t MeasuredFrames() const;
     // Why its last frame yielded no result (CModuleIdleReason bits; 0 when unknown).
     uint32_t IdleReasons() const;
+    // True while it still processes the last frame it took, so that it would drop a frame given
+    // now (false when unknown).
+    bool Busy() const;
 
 private:
     bool Query(CModuleActivity& activity) const;

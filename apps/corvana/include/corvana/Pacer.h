@@ -46,6 +46,9 @@ public:
     bool RealTime() const { return realTime_; }
     // Frames taken late since construction (always 0 in fast mode).
     uint64_t LateFrames() const { return late_.load(std::memory_order_relaxed); }
+    // How far the frame of the last Pace() was behind its due time when it was taken, in
+    // microseconds: 0 when on time, when it set the timing afresh and in fast mode.
+    int64_t LastLateness() const { return lastLateness_; }
 
 private:
     void WaitInterruptibly(int64_t micros);
@@ -58,6 +61,7 @@ private:
     int64_t originWall_ = 0;
     int64_t originFrame_ = 0;
     int64_t lastFrame_ = 0;
+    int64_t lastLateness_ = 0;
     std::atomic<uint64_t> late_{0};
     std::mutex mutex_;
     std::condition_variable wake_;

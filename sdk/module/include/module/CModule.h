@@ -35,6 +35,7 @@ struct CModuleActivity {
     bool processing = false;       // the module processes the frames it is given (detection is on)
     uint64_t processedFrames = 0;  // frames the module has finished processing since it was created
     uint32_t idleReasons = 0;      // why its last frame yielded no result: CModuleIdleReason bits, 0 for none
+    bool busy = false;             // it still processes the last frame it took: it would drop a frame given now
 };
 
 // Why a module that processes frames got no result from them (CModuleActivity::idleReasons), for a
