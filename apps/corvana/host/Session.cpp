@@ -446,15 +446,13 @@ void Session::TakeSnapshots(bool final) {
     for (size_t i = 0; i < workspaces.size() && i < nextSnapshotSeconds_.size(); ++i) {
         const double rate = i < frameRates_.size() ? frameRates_[i] : 0.0;
         const double seconds = rate > 0.0 ? static_cast<double>(workspaces[i]->FramesDelivered()) / rate : 0.0;
-        if (final) {
-            SaveSnapshot(workspaces[i]->GetName(), static_cast<int64_t>(seconds));
-            continue;
-        }
-        // Each 10-second mark passed gets its picture; a fast run may pass several between two polls.
+        // Each 10-second mark passed gets its picture; a fast run may pass several between two polls,
+        // and the last of them after the last poll, just before its end.
         while (static_cast<double>(nextSnapshotSeconds_[i]) <= seconds) {
             SaveSnapshot(workspaces[i]->GetName(), nextSnapshotSeconds_[i]);
             nextSnapshotSeconds_[i] += kSnapshotEverySeconds;
         }
+        if (final) SaveSnapshot(workspaces[i]->GetName(), static_cast<int64_t>(seconds));
     }
 }
 
