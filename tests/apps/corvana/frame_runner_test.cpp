@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -132,10 +131,10 @@ private:
 };
 
 // The frames come one right after the other in real time (the fake clock's sleeps take none), so
-// each finds the module busy with the one before. Delivering frame 2 holds the frame thread up
-// for 120 ms of the fake clock, so frame 3 comes 20 ms late: it alone waits until the module is
-// free. The others are on time and are handed over as they come (the module would drop them).
-TEST_F(FrameRunnerOnFakeClock, ALateFrameWaitsForABusyModuleAndAFrameOnTimeDoesNot) {
+// each finds the module busy with the one before; delivering frame 2 holds the frame thread up for
+// 120 ms of the fake clock, so frame 3 comes 20 ms late. The module keeps up otherwise: every
+// frame waits until it is free, the late one too.
+TEST_F(FrameRunnerOnFakeClock, FramesWaitForABusyModuleThatUsuallyKeepsUp) {
     HostWorkspace workspace("Cam", &manager_, {}, log_);
     manager_.AddWorkspace(&workspace);
     BusyModule module;
@@ -154,9 +153,8 @@ TEST_F(FrameRunnerOnFakeClock, ALateFrameWaitsForABusyModuleAndAFrameOnTimeDoesN
     runner.Start();
     runner.Join();
     EXPECT_EQ(delivered, 6);
-    EXPECT_EQ(runner.CaughtUpFrames(), 1u);
-    const std::vector<int> busy = module.HandedWhileBusy();
-    EXPECT_EQ(std::count(busy.begin(), busy.end(), 3), 0) << "the late frame waited until the module was free";
+    EXPECT_EQ(runner.CaughtUpFrames(), 5u);
+    EXPECT_EQ(module.HandedWhileBusy(), std::vector<int>{}) << "no frame was handed to the busy module";
     module.WaitForEvents();
     workspace.RemoveModule(&module);
 }

@@ -1,17 +1,22 @@
 #pragma once
-// CatchUp: lets a frame of a real-time run that comes late wait for a busy plug-in, so that a
-// hold-up of the frame thread does not cost frames the plug-in could have measured.
+// CatchUp: lets a frame of a real-time run wait for a plug-in that something held up for a
+// moment, so that a hold-up of the machine does not cost frames the plug-in could have measured.
 //
-// A frame that comes on time and finds the plug-in's detection still busy with the frame before
-// is dropped by the plug-in: its measure is slower than the frames come, and it measures the
-// newest frame it can take. A frame that comes late, because the frame thread or its source was
-// held up and the frames held back then come one right after the other, would be dropped for the
-// same reason although the detection keeps up. Such a frame waits for the detection to finish
-// the frame before, while it stays less than kWithin behind its time. At most kMaxInRow frames in
-// a row wait (a frame on time starts the count afresh), so that a detection slower than the
-// frames does not hold the frame thread back for good. For one thread.
+// A plug-in whose measure is slower than the frames come finds most frames still busy with the
+// frame before: it drops them and measures the newest frame it can take, and no frame waits for
+// it. A plug-in that keeps up finds a frame busy only when something held it up, or held up the
+// frame thread or its source (the frames held back then come late, one right after the other).
+// Such a frame waits for the plug-in to finish the frame before:
+//   - a frame that comes late (more than kLateAfter behind its time) whenever it finds the plug-in
+//     busy;
+//   - a frame on time only while few of the frames before it (fewer than kBusyInHistory of the
+//     last kHistory) found the plug-in busy: otherwise the plug-in is slower than the frames;
+// and in both cases only while the frame stays less than kWithin behind its time, and for at
+// most kMaxInRow frames in a row (a frame that finds the plug-in free starts the count afresh).
+// For one thread; Waited() for any.
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -28,18 +33,26 @@ public:
     static constexpr std::chrono::microseconds kWithin{100'000};
     // At most this many frames in a row wait.
     static constexpr int kMaxInRow = 8;
-    // How often a wait asks whether the detection is still busy.
+    // A frame on time waits only while fewer than kBusyInHistory of the last kHistory frames found
+    // the plug-in busy.
+    static constexpr int kHistory = 64;
+    static constexpr int kBusyInHistory = 8;
+    // How often a wait asks whether the plug-in is still busy.
     static constexpr std::chrono::microseconds kPoll{100};
 
-    // For a frame `lateness` behind its time: waits as the rules above say, while busy() and not
-    // stop(). True when the frame waited.
+    // For a frame `lateness` behind its time, about to be handed to the plug-in: waits as the
+    // rules above say, while busy() and not stop(). True when the frame waited.
     template <typename Busy, typename Stop>
     bool Wait(std::chrono::microseconds lateness, Busy&& busy, Stop&& stop) {
-        if (lateness <= kLateAfter) {
+        static_assert(kHistory == 64, "the history is one bit a frame in 64 bits");
+        const bool keepsUp = std::popcount(history_) < kBusyInHistory;
+        const bool found = busy();
+        history_ = history_ << 1 | uint64_t{found};
+        if (!found) {
             inRow_ = 0;
             return false;
         }
-        if (lateness >= kWithin || inRow_ >= kMaxInRow || !busy()) return false;
+        if (lateness >= kWithin || inRow_ >= kMaxInRow || (lateness <= kLateAfter && !keepsUp)) return false;
         ++inRow_;
         waited_.fetch_add(1, std::memory_order_relaxed);
         const Clock::time_point deadline = Clock::now() + (kWithin - lateness);
@@ -51,6 +64,7 @@ public:
     uint64_t Waited() const { return waited_.load(std::memory_order_relaxed); }
 
 private:
+    uint64_t history_ = 0;  // bit i: the frame i frames back found the plug-in busy
     int inRow_ = 0;
     std::atomic<uint64_t> waited_{0};
 };
