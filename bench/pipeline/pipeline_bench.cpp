@@ -7,8 +7,8 @@
 //                    lowers;
 //   Paced60/...      frames fired at 60 per second for two seconds (--paced_seconds=S); frames
 //                    the hand-over dropped because the worker was still busy (goal: none), and
-//                    frames the feeder itself fired a whole frame late; a frame fired late waits
-//                    for a busy worker as the host's frame thread lets it (corvana::CatchUp);
+//                    frames the feeder itself fired a whole frame late; a frame that finds the
+//                    worker busy waits as the host's frame thread lets it (corvana::CatchUp);
 //   PacedTwo/...     the same for two workspaces at once, each with its own feeder thread;
 //                    both also count the machine's stalls over the run (a thread that only
 //                    sleeps 1 ms at a time on each processor woken more than 8 ms late) and the
@@ -189,7 +189,7 @@ struct PacedResult {
     int fired = 0;
     int64_t dropped = 0;  // fired, but refused by the hand-over because the worker was still busy
     int late = 0;         // the feeder itself fell a whole frame behind
-    uint64_t caughtUp = 0;  // came late and waited for the busy worker, as the host's frame thread lets them
+    uint64_t caughtUp = 0;  // waited for the busy worker, as the host's frame thread lets them
     // Of the dropped, those right after the machine held a thread up: they came less than
     // kBurstGap after the frame before, or up to two periods after a stall the watch saw began.
     int64_t droppedAfterStalls = 0;
@@ -197,8 +197,8 @@ struct PacedResult {
 };
 
 // Fires `frames` frames at 60 per second into the rig, then waits until the worker is idle. A
-// frame fired late (the feeder was held up) waits for a busy worker as the host's frame thread
-// lets it in a real-time run (corvana::CatchUp).
+// frame that finds the worker busy waits as the host's frame thread lets it in a real-time run
+// (corvana::CatchUp).
 PacedResult PacedFeed(PipelineRig& rig, const FramePool& pool, int frames, const bench::StallWatch& stalls) {
     PacedResult result;
     corvana::CatchUp catchUp;
@@ -267,7 +267,7 @@ void ReportPaced(benchmark::State& state, const std::string& name, const PacedRe
     state.counters["stall_max_ms"] = stalls.LongestMs();
     AddRow(name + ", " + SecondsText(wall),
            Format("%lld dropped of %d (%lld of them right after the machine held a thread up); %d fired a whole "
-                  "frame late, %llu came late and waited for the worker; other load %.2f cores, %d machine "
+                  "frame late, %llu waited for the busy worker; other load %.2f cores, %d machine "
                   "stalls (longest %.0f ms)",
                   static_cast<long long>(result.dropped), result.fired,
                   static_cast<long long>(result.droppedAfterStalls), result.late,

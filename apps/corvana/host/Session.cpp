@@ -664,7 +664,7 @@ QString SummaryText(const std::vector<WorkspaceReport>& reports) {
                                                 : QStringLiteral("sequences, not to camera frames"));
         if (report.late >= 0) dropped += QStringLiteral(", %1 late for real time").arg(report.late);
         if (report.caughtUp > 0)
-            dropped += QStringLiteral(", %1 came late and waited for the plug-in").arg(report.caughtUp);
+            dropped += QStringLiteral(", %1 waited for the plug-in").arg(report.caughtUp);
         text += QStringLiteral("  %1 frames delivered, %2; ended: %3")
                     .arg(QString::number(report.delivered), dropped, EndReasonText(report.reason));
         text += report.error.isEmpty() ? QStringLiteral("\n") : QStringLiteral(" (%1)\n").arg(report.error);

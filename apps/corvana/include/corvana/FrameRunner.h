@@ -53,7 +53,7 @@ public:
     QString Error() const;  // the read error, when Reason() is Error
     // Frames taken too late for real time (Pacer::LateFrames; 0 in fast mode); any thread.
     uint64_t LateFrames() const { return pacer_.LateFrames(); }
-    // Frames that came late and waited for a busy plug-in (CatchUp; 0 in fast mode); any thread.
+    // Frames that waited for a busy plug-in (CatchUp; 0 in fast mode); any thread.
     uint64_t CaughtUpFrames() const { return catchUp_.Waited(); }
     bool RealTime() const { return pacer_.RealTime(); }
     const FrameSource& Source() const { return *source_; }

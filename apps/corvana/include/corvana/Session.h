@@ -64,7 +64,7 @@ struct WorkspaceReport {
     int64_t notTaken = 0;  // frames the plug-in never got: it listens to the other image event
     bool playback = false;  // the frames came through "On Sequence Image Read"
     int64_t late = -1;     // frames taken too late for real time; -1: not paced (fast mode)
-    uint64_t caughtUp = 0;  // frames that came late and waited for a busy plug-in (CatchUp)
+    uint64_t caughtUp = 0;  // frames that waited for a busy plug-in (CatchUp)
     int64_t firstFrameMicros = -1;
     EndReason reason = EndReason::Running;
     QString error;
