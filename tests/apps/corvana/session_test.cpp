@@ -514,7 +514,7 @@ TEST(SessionSummary, SaysWhyFramesWereNotTakenByThePlugIn) {
     }
 }
 
-TEST(SessionSummary, SaysHowManyLateFramesWaitedForThePlugIn) {
+TEST(SessionSummary, SaysHowManyFramesWaitedForThePlugIn) {
     WorkspaceReport report;
     report.name = "Cam";
     report.delivered = 600;
@@ -526,8 +526,8 @@ TEST(SessionSummary, SaysHowManyLateFramesWaitedForThePlugIn) {
         << "nothing is said of waiting when no frame waited";
     report.caughtUp = 5;
     const QString text = corvana::SummaryText({report});
-    EXPECT_TRUE(text.contains("600 frames delivered, 0 dropped by the plug-in, 2 late for real time, 5 came late and "
-                              "waited for the plug-in; ended"))
+    EXPECT_TRUE(text.contains("600 frames delivered, 0 dropped by the plug-in, 2 late for real time, 5 waited for the "
+                              "plug-in; ended"))
         << text.toStdString();
 }
 
