@@ -53,8 +53,12 @@ TEST(CatchUp, AFrameWaitsForABusyPlugInUntilItIsFree) {
 TEST(CatchUp, AFrameOnTimeWaitsOnlyWhileThePlugInUsuallyKeepsUp) {
     // Every other frame finds the plug-in busy; the ninth such frame on time finds that 8 of the
     // last 64 did, and the plug-in slower than the frames: it is handed over as it comes. A late
-    // frame still waits.
+    // frame still waits. Late frames that found it busy (frames held back) do not count.
     CatchUp catchUp;
+    for (int i = 0; i < 2 * CatchUp::kBusyInHistory; ++i) {
+        EXPECT_TRUE(Wait(catchUp, kLate, PlugIn{1}));
+        EXPECT_FALSE(Wait(catchUp, microseconds(0), PlugIn{0}));
+    }
     for (int busyFrame = 1; busyFrame <= CatchUp::kBusyInHistory; ++busyFrame) {
         EXPECT_TRUE(Wait(catchUp, microseconds(0), PlugIn{1})) << "busy frame " << busyFrame;
         EXPECT_FALSE(Wait(catchUp, microseconds(0), PlugIn{0}));

@@ -9,8 +9,9 @@
 // Such a frame waits for the plug-in to finish the frame before:
 //   - a frame that comes late (more than kLateAfter behind its time) whenever it finds the plug-in
 //     busy;
-//   - a frame on time only while few of the frames before it (fewer than kBusyInHistory of the
-//     last kHistory) found the plug-in busy: otherwise the plug-in is slower than the frames;
+//   - a frame on time only while few of the frames on time before it (fewer than kBusyInHistory
+//     of the last kHistory frames) found the plug-in busy: otherwise the plug-in is slower than
+//     the frames;
 // and in both cases only while the frame stays less than kWithin behind its time, and for at
 // most kMaxInRow frames in a row (a frame that finds the plug-in free starts the count afresh).
 // For one thread; Waited() for any.
@@ -29,10 +30,13 @@ public:
     // A frame further than this behind its time was held up (a sleep wakes up later than asked
     // by far less).
     static constexpr std::chrono::microseconds kLateAfter{2'000};
-    // A frame waits only while it is less than this behind its time.
-    static constexpr std::chrono::microseconds kWithin{100'000};
-    // At most this many frames in a row wait.
-    static constexpr int kMaxInRow = 8;
+    // A frame waits only while it is less than this behind its time: a quarter of a second, so
+    // that the frames held back by a hold-up of some 100 ms (which a virtual machine's host does
+    // now and then) are all measured, and the picture is never further behind than that.
+    static constexpr std::chrono::microseconds kWithin{250'000};
+    // At most this many frames in a row wait: catching up a quarter of a second of frames while
+    // the plug-in takes some 40 % of each frame's time takes about 25.
+    static constexpr int kMaxInRow = 30;
     // A frame on time waits only while fewer than kBusyInHistory of the last kHistory frames found
     // the plug-in busy.
     static constexpr int kHistory = 64;
@@ -47,7 +51,8 @@ public:
         static_assert(kHistory == 64, "the history is one bit a frame in 64 bits");
         const bool keepsUp = std::popcount(history_) < kBusyInHistory;
         const bool found = busy();
-        history_ = history_ << 1 | uint64_t{found};
+        // Frames held back find the plug-in busy whatever its speed: only frames on time tell.
+        history_ = history_ << 1 | uint64_t{found && lateness <= kLateAfter};
         if (!found) {
             inRow_ = 0;
             return false;
@@ -64,7 +69,7 @@ public:
     uint64_t Waited() const { return waited_.load(std::memory_order_relaxed); }
 
 private:
-    uint64_t history_ = 0;  // bit i: the frame i frames back found the plug-in busy
+    uint64_t history_ = 0;  // bit i: the frame i frames back came on time and found the plug-in busy
     int inRow_ = 0;
     std::atomic<uint64_t> waited_{0};
 };
