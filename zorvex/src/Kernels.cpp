@@ -548,9 +548,11 @@ ZORVEX_AVX512_SOBEL ZORVEX_INLINE __mmask32 EdgeBits32(const uint8_t* r0, const 
 // The edge bits of the 64 pixels from x of the middle rows: bit i for pixel x + i.
 template <int32_t Mode>
 ZORVEX_AVX512_SOBEL ZORVEX_INLINE uint64_t EdgeBits64(const uint8_t* const r[3], ptrdiff_t x, __m512i threshold) {
-    const uint64_t low = EdgeBits32<Mode>(r[0], r[1], r[2], x, threshold);
-    const uint64_t high = EdgeBits32<Mode>(r[0], r[1], r[2], x + 32, threshold);
-    return low | high << 32;
+    const __mmask32 low = EdgeBits32<Mode>(r[0], r[1], r[2], x, threshold);
+    const __mmask32 high = EdgeBits32<Mode>(r[0], r[1], r[2], x + 32, threshold);
+    // Joined in the mask registers: GCC 12's ThreadSanitizer build (-O1) left garbage in the
+    // upper half when the 32-bit masks were widened to 64-bit integers and shifted.
+    return _cvtmask64_u64(_mm512_kunpackd(high, low));
 }
 
 // The counted edges of the block from x0 as bits, and (WithMask) its mask bytes and note byte as
