@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -292,8 +293,6 @@ ZORVEX_INLINE void PrefetchAhead(const uint8_t* const ahead[2], size_t x) {
     if constexpr (Adaptive) Prefetch(ahead[1] + x);
 }
 
-// One fused pass over the rectangle: gradients, threshold, count and (WithMask) the mask, for
-// the frame alone or (Adaptive) for the frame against the background.
 // The threshold in the gradients' width: the largest magnitude fits Gradient<T>, so the clamped
 // threshold decides the same way.
 template <typename T>
@@ -337,6 +336,8 @@ ZORVEX_INLINE uint64_t SobelNarrowRow(const T* const f[3], const T* const b[3], 
     return count;
 }
 
+// One fused pass over the rectangle: gradients, threshold, count and (WithMask) the mask, for
+// the frame alone or (Adaptive) for the frame against the background.
 template <int32_t Mode, bool Adaptive, bool WithMask, typename T>
 ZORVEX_INLINE uint64_t SobelImpl(View<T> f, View<T> b, int32_t wideThreshold, MaskView mask) {
     const Gradient<T> threshold = SobelThreshold<T>(wideThreshold);
@@ -518,6 +519,7 @@ ZORVEX_AVX512_SOBEL ZORVEX_INLINE __m512i Smoothed32(const uint8_t* a, const uin
 template <int32_t Mode>
 ZORVEX_AVX512_SOBEL ZORVEX_INLINE __mmask32 EdgeBits32(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2,
                                                        ptrdiff_t x, __m512i threshold) {
+    __m512i magnitude;
     if constexpr (Mode == 2) {
         // Both gradients share their corners: with u = r2[x+1] - r0[x-1] and v = r0[x+1] - r2[x-1],
         // Gx = u + v + 2 (r1[x+1] - r1[x-1]) and Gy = u - v + 2 (r2[x] - r0[x]), which takes 10
@@ -528,19 +530,13 @@ ZORVEX_AVX512_SOBEL ZORVEX_INLINE __mmask32 EdgeBits32(const uint8_t* r0, const 
         const __m512i k = _mm512_sub_epi16(Widened32(r2 + x), Widened32(r0 + x));
         const __m512i gx = _mm512_add_epi16(_mm512_add_epi16(u, v), _mm512_add_epi16(h, h));
         const __m512i gy = _mm512_add_epi16(_mm512_sub_epi16(u, v), _mm512_add_epi16(k, k));
-        const __m512i magnitude = _mm512_add_epi16(_mm512_abs_epi16(gx), _mm512_abs_epi16(gy));
-        return _mm512_cmpgt_epi16_mask(magnitude, threshold);
-    }
-    __m512i magnitude = _mm512_setzero_si512();
-    if constexpr (Mode == 0) {
-        const __m512i right = Smoothed32(r0 + x + 1, r1 + x + 1, r2 + x + 1);
-        const __m512i left = Smoothed32(r0 + x - 1, r1 + x - 1, r2 + x - 1);
-        magnitude = _mm512_abs_epi16(_mm512_sub_epi16(right, left));
-    }
-    if constexpr (Mode == 1) {
-        const __m512i below = Smoothed32(r2 + x - 1, r2 + x, r2 + x + 1);
-        const __m512i above = Smoothed32(r0 + x - 1, r0 + x, r0 + x + 1);
-        magnitude = _mm512_abs_epi16(_mm512_sub_epi16(below, above));
+        magnitude = _mm512_add_epi16(_mm512_abs_epi16(gx), _mm512_abs_epi16(gy));
+    } else if constexpr (Mode == 0) {
+        magnitude = _mm512_abs_epi16(_mm512_sub_epi16(Smoothed32(r0 + x + 1, r1 + x + 1, r2 + x + 1),
+                                                      Smoothed32(r0 + x - 1, r1 + x - 1, r2 + x - 1)));
+    } else {
+        magnitude = _mm512_abs_epi16(
+            _mm512_sub_epi16(Smoothed32(r2 + x - 1, r2 + x, r2 + x + 1), Smoothed32(r0 + x - 1, r0 + x, r0 + x + 1)));
     }
     return _mm512_cmpgt_epi16_mask(magnitude, threshold);
 }
@@ -744,19 +740,20 @@ uint64_t SobelByRows(View<uint8_t> f, View<uint8_t> b, int32_t wideThreshold, Ma
     return total;
 }
 
-// The hand-written form the processor runs, or -1 for the plain loops.
+// The count of the hand-written form the processor runs; none where the plain loops must run.
 template <bool Adaptive, bool WithMask>
-int64_t HandWrittenSobel(View<uint8_t> f, View<uint8_t> b, int32_t mode, int32_t threshold, MaskView mask) {
-    auto byMode = [&]<typename Rows>() -> int64_t {
+std::optional<uint64_t> HandWrittenSobel(View<uint8_t> f, View<uint8_t> b, int32_t mode, int32_t threshold,
+                                         MaskView mask) {
+    auto byMode = [&]<typename Rows>() -> uint64_t {
         switch (mode) {
-        case 0: return static_cast<int64_t>(SobelByRows<Rows, 0, Adaptive, WithMask>(f, b, threshold, mask));
-        case 1: return static_cast<int64_t>(SobelByRows<Rows, 1, Adaptive, WithMask>(f, b, threshold, mask));
-        default: return static_cast<int64_t>(SobelByRows<Rows, 2, Adaptive, WithMask>(f, b, threshold, mask));
+        case 0: return SobelByRows<Rows, 0, Adaptive, WithMask>(f, b, threshold, mask);
+        case 1: return SobelByRows<Rows, 1, Adaptive, WithMask>(f, b, threshold, mask);
+        default: return SobelByRows<Rows, 2, Adaptive, WithMask>(f, b, threshold, mask);
         }
     };
     if (Avx512Rows::Usable()) return byMode.template operator()<Avx512Rows>();
     if (Avx2Rows::Usable()) return byMode.template operator()<Avx2Rows>();
-    return -1;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -822,21 +819,21 @@ ZORVEX_DISPATCH uint64_t AdaptiveSobelMask(View<uint16_t> frame, View<uint16_t> 
 
 // 8-bit frames take a hand-written form where the processor has one, the plain loops elsewhere.
 uint64_t SobelCount(View<uint8_t> frame, int32_t mode, int32_t threshold) {
-    const int64_t count = HandWrittenSobel<false, false>(frame, frame, mode, threshold, {});
-    return count >= 0 ? static_cast<uint64_t>(count) : PlainSobelCount(frame, mode, threshold);
+    if (const auto count = HandWrittenSobel<false, false>(frame, frame, mode, threshold, {})) return *count;
+    return PlainSobelCount(frame, mode, threshold);
 }
 uint64_t SobelMask(View<uint8_t> frame, int32_t mode, int32_t threshold, MaskView mask) {
-    const int64_t count = HandWrittenSobel<false, true>(frame, frame, mode, threshold, mask);
-    return count >= 0 ? static_cast<uint64_t>(count) : PlainSobelMask(frame, mode, threshold, mask);
+    if (const auto count = HandWrittenSobel<false, true>(frame, frame, mode, threshold, mask)) return *count;
+    return PlainSobelMask(frame, mode, threshold, mask);
 }
 uint64_t AdaptiveSobelCount(View<uint8_t> frame, View<uint8_t> background, int32_t mode, int32_t threshold) {
-    const int64_t count = HandWrittenSobel<true, false>(frame, background, mode, threshold, {});
-    return count >= 0 ? static_cast<uint64_t>(count) : PlainAdaptiveSobelCount(frame, background, mode, threshold);
+    if (const auto count = HandWrittenSobel<true, false>(frame, background, mode, threshold, {})) return *count;
+    return PlainAdaptiveSobelCount(frame, background, mode, threshold);
 }
 uint64_t AdaptiveSobelMask(View<uint8_t> frame, View<uint8_t> background, int32_t mode, int32_t threshold,
                            MaskView mask) {
-    const int64_t count = HandWrittenSobel<true, true>(frame, background, mode, threshold, mask);
-    return count >= 0 ? static_cast<uint64_t>(count) : PlainAdaptiveSobelMask(frame, background, mode, threshold, mask);
+    if (const auto count = HandWrittenSobel<true, true>(frame, background, mode, threshold, mask)) return *count;
+    return PlainAdaptiveSobelMask(frame, background, mode, threshold, mask);
 }
 
 void LimitHandWrittenVectors(uint32_t bits) { handWrittenBits.store(bits, std::memory_order_relaxed); }

@@ -116,8 +116,9 @@ void HostWorkspace::WaitForModules() {
 }
 
 bool HostWorkspace::ModulesBusy() const {
+    // Busy implies processing: one question per module.
     for (const auto& w : watched_)
-        if (w->probe.DetectionOn() && w->probe.Busy()) return true;
+        if (w->probe.Busy()) return true;
     return false;
 }
 

@@ -87,8 +87,8 @@ public:
     // Ends recording: no sequence starts any more, the open one is closed (a pre/post sequence
     // with its kept frames) and the last recording events fire.
     void FinishRecording();
-    // True while a watched module that detects still processes the last frame it took (it would
-    // drop a frame delivered now).
+    // True while a watched module still processes the last frame it took (it would drop a frame
+    // delivered now).
     bool ModulesBusy() const;
     // Ends a wait for the modules in progress, and every later one (any thread).
     void CancelWaits();
